@@ -1,0 +1,3 @@
+target_sources(zylcore PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/WmfDecoder.cpp ${CMAKE_CURRENT_LIST_DIR}/WmfDecoder.h
+)
