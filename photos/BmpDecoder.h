@@ -1,0 +1,16 @@
+// Windows bitmap (BMP) files.
+#pragma once
+
+#include <QStringList> // app/Error.h uses it without including it
+#include "app/Error.h"
+
+#include <QByteArrayView>
+#include <QImage>
+
+namespace photos {
+
+// Decodes a whole BMP file (starting with "BM"). Refuses more than MaxPicturePixels before any
+// pixel memory is taken. On failure leaves *image untouched.
+app::Error decodeBmp(QByteArrayView bytes, QImage *image);
+
+} // namespace photos

@@ -1,0 +1,19 @@
+// Turns the bytes of a bitmap, icon or metafile into an image.
+#pragma once
+
+#include <QStringList> // app/Error.h uses it without including it
+#include "app/Error.h"
+
+#include <QByteArrayView>
+#include <QImage>
+
+namespace photos {
+
+// Largest picture accepted, in pixels; anything bigger fails as OutOfMemory.
+inline constexpr qint64 MaxPicturePixels = 64LL * 1024 * 1024;
+
+// Decodes a BMP, ICO or WMF image held in bytes, told by sniffing (never by name). On failure returns
+// InvalidPicture (or OutOfMemory for more than MaxPicturePixels) and leaves *image untouched.
+app::Error decodePicture(QByteArrayView bytes, QImage *image, qreal devicePixelRatio = 1.0);
+
+} // namespace photos

@@ -1,0 +1,46 @@
+#include "photos/QtImageReading.h"
+
+#include "photos/PictureDecoder.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace photos {
+
+namespace {
+
+void allowLargestPicture()
+{
+    // Four bytes a pixel, plus room for one converted copy of a row.
+    constexpr int neededMegabytes = int(MaxPicturePixels * 4 / (1024 * 1024)) + 1;
+    static const bool raised = [] {
+        const int limit = QImageReader::allocationLimit();
+        if (limit != 0 && limit < neededMegabytes)
+            QImageReader::setAllocationLimit(neededMegabytes);
+        return true;
+    }();
+    Q_UNUSED(raised);
+}
+
+} // namespace
+
+app::Error readWithQt(QByteArrayView bytes, const char *format, QImage *image)
+{
+    allowLargestPicture();
+    QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return app::makeError(app::InvalidPicture);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(false);
+    QImage decoded;
+    if (!reader.read(&decoded) || decoded.isNull())
+        return app::makeError(app::InvalidPicture);
+    if (qint64(decoded.width()) * decoded.height() > MaxPicturePixels)
+        return app::makeError(app::OutOfMemory);
+    *image = std::move(decoded);
+    return {};
+}
+
+} // namespace photos
