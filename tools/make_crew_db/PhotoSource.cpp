@@ -1,0 +1,77 @@
+#include "PhotoSource.h"
+
+#include "PictureEncoder.h"
+#include "PortraitPainter.h"
+
+namespace make_crew_db {
+
+namespace {
+
+constexpr int kVariants = 256;
+
+} // namespace
+
+PhotoSource::PhotoSource(QList<PhotoKind> kinds, std::uint64_t seed)
+    : m_kinds(std::move(kinds))
+    , m_seed(seed)
+    , m_random(seed ^ 0xF070F070F070F070ULL)
+{
+}
+
+std::optional<PhotoKind> PhotoSource::kindFromName(const QString &name)
+{
+    static const QHash<QString, PhotoKind> kinds = {
+        {QStringLiteral("none"), PhotoKind::None},
+        {QStringLiteral("bmp"), PhotoKind::Bmp},
+        {QStringLiteral("ico"), PhotoKind::Ico},
+        {QStringLiteral("small-ico"), PhotoKind::SmallIco},
+        {QStringLiteral("big-bmp"), PhotoKind::BigBmp},
+    };
+    const auto found = kinds.find(name);
+    if (found == kinds.end())
+        return std::nullopt;
+    return *found;
+}
+
+QString PhotoSource::extension(PhotoKind kind)
+{
+    return kind == PhotoKind::Ico || kind == PhotoKind::SmallIco ? QStringLiteral("ico") : QStringLiteral("bmp");
+}
+
+QByteArray PhotoSource::next()
+{
+    const PhotoKind kind = m_kinds.size() == 1 ? m_kinds.front()
+                                               : m_kinds[static_cast<qsizetype>(m_random.below(m_kinds.size()))];
+    const int variant = m_count++ % kVariants;
+    if (kind == PhotoKind::None)
+        return {};
+    const int key = static_cast<int>(kind) * kVariants + variant;
+    auto cached = m_cache.find(key);
+    if (cached == m_cache.end())
+        cached = m_cache.insert(key, portrait(kind, variant));
+    return *cached;
+}
+
+QByteArray PhotoSource::portrait(PhotoKind kind, int variant)
+{
+    const std::uint64_t seed = m_seed * 1000003ULL + static_cast<std::uint64_t>(kind) * 7919ULL
+                               + static_cast<std::uint64_t>(variant);
+    PortraitPainter painter(seed);
+    switch (kind) {
+    case PhotoKind::Bmp:
+        return PictureEncoder::toBmp24(painter.paint(QSize(99, 110), false));
+    case PhotoKind::BigBmp:
+        return PictureEncoder::toBmp24(painter.paint(QSize(640, 480), false));
+    case PhotoKind::Ico:
+        if (variant % 2 == 0)
+            return PictureEncoder::toIco(painter.paint(QSize(32, 32), true), 4);
+        return PictureEncoder::toIco(painter.paint(QSize(48, 48), true), 32);
+    case PhotoKind::SmallIco:
+        return PictureEncoder::toIco(painter.paint(QSize(16, 16), true), 4);
+    case PhotoKind::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace make_crew_db
