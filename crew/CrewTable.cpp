@@ -1,0 +1,245 @@
+#include "crew/CrewTable.h"
+
+#include "crew/FieldText.h"
+#include "crew/SqliteError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <array>
+
+namespace crew {
+
+namespace {
+
+constexpr std::array<const char *, 10> FieldNames = {
+    "Nome", "Foto", "Profissao", "Valor", "StatusA", "StatusB", "Area", "Saude", "Stress", "Fadiga",
+};
+
+constexpr char SelectColumns[] =
+    "SELECT rowid, \"Nome\", \"Foto\", \"Profissao\", \"Valor\", \"StatusA\", \"StatusB\", "
+    "\"Area\", \"Saude\", \"Stress\", \"Fadiga\" FROM \"Disponiveis\" ";
+
+const char *seekClause(CrewTable::Seek seek)
+{
+    switch (seek) {
+    case CrewTable::Seek::First:
+        return "ORDER BY rowid LIMIT 1";
+    case CrewTable::Seek::Last:
+        return "ORDER BY rowid DESC LIMIT 1";
+    case CrewTable::Seek::After:
+        return "WHERE rowid > ?1 ORDER BY rowid LIMIT 1";
+    case CrewTable::Seek::Before:
+        return "WHERE rowid < ?1 ORDER BY rowid DESC LIMIT 1";
+    case CrewTable::Seek::At:
+        return "WHERE rowid = ?1";
+    }
+    return "";
+}
+
+// Resets the statement whatever happens, so no read lock outlives the call.
+class StatementGuard
+{
+public:
+    explicit StatementGuard(sqlite3_stmt *statement) : m_statement(statement) {}
+    ~StatementGuard()
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+    StatementGuard(const StatementGuard &) = delete;
+    StatementGuard &operator=(const StatementGuard &) = delete;
+
+private:
+    sqlite3_stmt *m_statement;
+};
+
+} // namespace
+
+CrewTable::~CrewTable()
+{
+    close();
+}
+
+void CrewTable::close()
+{
+    for (sqlite3_stmt *&statement : m_statements) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+app::Error CrewTable::fail(int resultCode) const
+{
+    return sqliteError(m_db, resultCode, m_filePath);
+}
+
+app::Error CrewTable::open(const QString &directory)
+{
+    close();
+    const QString nativeDirectory = QDir::toNativeSeparators(directory);
+    m_filePath = QDir(directory).filePath(QString::fromLatin1(DatabaseName));
+    const QFileInfo info(m_filePath);
+    if (!info.exists())
+        return app::makeError(app::DatabaseFileNotFound, {QString::fromLatin1(DatabaseName), nativeDirectory});
+    if (!info.isFile())
+        return app::makeError(app::NotADatabase, {QString::fromLatin1(DatabaseName), nativeDirectory});
+
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(m_filePath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    m_db = db; // sqlite3_open_v2 may hand back a handle even on failure; close() releases it
+    if (rc != SQLITE_OK) {
+        const app::Error error = rc == SQLITE_CANTOPEN
+            ? app::makeError(app::NotADatabase, {QString::fromLatin1(DatabaseName), nativeDirectory})
+            : fail(rc);
+        close();
+        return error;
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+
+    if (const app::Error error = checkSchema(nativeDirectory)) {
+        close();
+        return error;
+    }
+    return {};
+}
+
+app::Error CrewTable::checkSchema(const QString &directory)
+{
+    const QString database = QString::fromLatin1(DatabaseName);
+    const QString table = QString::fromLatin1(TableName);
+    sqlite3_stmt *statement = nullptr;
+    // table_info answers with no rows for a missing table, and NOTADB for a file that is no database.
+    int rc = sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_table_info('Disponiveis')", -1, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+            return app::makeError(app::NotADatabase, {database, directory});
+        return fail(rc);
+    }
+    QStringList columns;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        columns << fieldText(statement, 0);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+            return app::makeError(app::NotADatabase, {database, directory});
+        return fail(rc);
+    }
+    if (columns.isEmpty())
+        return app::makeError(app::TableNotFound, {table, database, directory});
+    for (const char *field : FieldNames) {
+        if (!columns.contains(QString::fromLatin1(field), Qt::CaseInsensitive))
+            return app::makeError(app::FieldNotFound, {QString::fromLatin1(field), table, database, directory});
+    }
+    return {};
+}
+
+app::Error CrewTable::prepare(Seek seek, sqlite3_stmt **statement)
+{
+    sqlite3_stmt *&slot = m_statements[static_cast<int>(seek)];
+    if (!slot) {
+        const QByteArray sql = QByteArray(SelectColumns) + seekClause(seek);
+        const int rc = sqlite3_prepare_v3(m_db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(slot);
+            slot = nullptr;
+            return fail(rc);
+        }
+    }
+    *statement = slot;
+    return {};
+}
+
+app::Error CrewTable::fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record)
+{
+    record->reset();
+    if (!m_db)
+        return app::makeError(app::NoCurrentRecord);
+    sqlite3_stmt *statement = nullptr;
+    if (const app::Error error = prepare(seek, &statement))
+        return error;
+    const StatementGuard guard(statement);
+    if (seek == Seek::After || seek == Seek::Before || seek == Seek::At) {
+        const int rc = sqlite3_bind_int64(statement, 1, from);
+        if (rc != SQLITE_OK)
+            return fail(rc);
+    }
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE)
+        return {};
+    if (rc != SQLITE_ROW)
+        return fail(rc);
+
+    CrewRecord row;
+    row.bookmark = sqlite3_column_int64(statement, 0);
+    row.nome = fieldText(statement, 1);
+    if (sqlite3_column_type(statement, 2) != SQLITE_NULL) {
+        const void *blob = sqlite3_column_blob(statement, 2);
+        row.foto = QByteArray(static_cast<const char *>(blob), sqlite3_column_bytes(statement, 2));
+    }
+    row.profissao = fieldText(statement, 3);
+    row.valor = fieldText(statement, 4);
+    row.statusA = fieldText(statement, 5);
+    row.statusB = fieldText(statement, 6);
+    row.area = fieldText(statement, 7);
+    row.saude = fieldText(statement, 8);
+    row.stress = fieldText(statement, 9);
+    row.fadiga = fieldText(statement, 10);
+    *record = std::move(row);
+    return {};
+}
+
+app::Error CrewTable::save(Bookmark bookmark, const QString &nome, const QByteArray *foto)
+{
+    if (!m_db)
+        return app::makeError(app::NoCurrentRecord);
+
+    // IMMEDIATE takes the write lock first, so a busy game is seen before anything is written.
+    int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+
+    const auto rollback = [this](const app::Error &error) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return error;
+    };
+
+    const char *sql = foto ? "UPDATE \"Disponiveis\" SET \"Nome\" = ?1, \"Foto\" = ?2 WHERE rowid = ?3"
+                           : "UPDATE \"Disponiveis\" SET \"Nome\" = ?1 WHERE rowid = ?3";
+    sqlite3_stmt *statement = nullptr;
+    rc = sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return rollback(fail(rc));
+    }
+    const QByteArray name = nome.toUtf8();
+    rc = sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK && foto) {
+        rc = foto->isEmpty() ? sqlite3_bind_zeroblob(statement, 2, 0)
+                             : sqlite3_bind_blob(statement, 2, foto->constData(), int(foto->size()), SQLITE_TRANSIENT);
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int64(statement, 3, bookmark);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement);
+    const app::Error stepError = rc == SQLITE_DONE ? app::Error{} : fail(rc);
+    sqlite3_finalize(statement);
+    if (stepError)
+        return rollback(stepError);
+    if (sqlite3_changes(m_db) == 0)
+        return rollback(app::makeError(app::RecordDeleted));
+
+    rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return rollback(fail(rc));
+    return {};
+}
+
+} // namespace crew

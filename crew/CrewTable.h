@@ -1,0 +1,60 @@
+// The crew table "Disponiveis" of the game's database "stshv11.avm".
+//
+// Reads one record at a time with keyset queries on the rowid, so a move costs
+// O(log n) and memory does not grow with the table. Holds no read transaction
+// between calls, so the game can write while the editor is open. Writes only
+// `Nome` and `Foto` of one row, in one transaction.
+#pragma once
+
+#include "app/Error.h"
+#include "crew/CrewRecord.h"
+
+#include <QString>
+
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace crew {
+
+class CrewTable
+{
+public:
+    static constexpr char DatabaseName[] = "stshv11.avm";
+    static constexpr char TableName[] = "Disponiveis";
+    static constexpr int BusyTimeoutMs = 3000;
+
+    enum class Seek { First, Last, After, Before, At };
+
+    CrewTable() = default;
+    ~CrewTable();
+    CrewTable(const CrewTable &) = delete;
+    CrewTable &operator=(const CrewTable &) = delete;
+
+    // Opens directory/"stshv11.avm" for reading and writing (never creates it)
+    // and checks that the table and its ten fields are there.
+    app::Error open(const QString &directory);
+    bool isOpen() const { return m_db != nullptr; }
+    QString filePath() const { return m_filePath; }
+
+    // *record is empty when no record lies in that direction.
+    app::Error fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record);
+
+    // Writes `Nome`, and `Foto` when foto is given, into the row; nothing else.
+    app::Error save(Bookmark bookmark, const QString &nome, const QByteArray *foto);
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    app::Error checkSchema(const QString &directory);
+    app::Error prepare(Seek seek, sqlite3_stmt **statement);
+    app::Error fail(int resultCode) const;
+    void close();
+
+    sqlite3 *m_db = nullptr;
+    QString m_filePath;
+    sqlite3_stmt *m_statements[5] = {};
+};
+
+} // namespace crew

@@ -1,0 +1,118 @@
+#include "crew/RecordNavigator.h"
+
+#include "crew/DatabaseBackup.h"
+
+namespace crew {
+
+RecordNavigator::RecordNavigator(QObject *parent) : QObject(parent) {}
+
+app::Error RecordNavigator::open(const QString &directory)
+{
+    m_current.reset();
+    m_lastModified.reset();
+    m_editing = false;
+    m_backedUp = false;
+    if (const app::Error error = m_table.open(directory))
+        return error;
+    return move(CrewTable::Seek::First);
+}
+
+app::Error RecordNavigator::moveFirst()
+{
+    return move(CrewTable::Seek::First);
+}
+
+app::Error RecordNavigator::moveLast()
+{
+    return move(CrewTable::Seek::Last);
+}
+
+app::Error RecordNavigator::moveNext()
+{
+    if (!m_current)
+        return move(CrewTable::Seek::First);
+    return move(CrewTable::Seek::After);
+}
+
+app::Error RecordNavigator::movePrevious()
+{
+    if (!m_current)
+        return move(CrewTable::Seek::Last);
+    return move(CrewTable::Seek::Before);
+}
+
+app::Error RecordNavigator::move(CrewTable::Seek seek)
+{
+    const Bookmark from = m_current ? m_current->bookmark : 0;
+    std::optional<CrewRecord> record;
+    if (const app::Error error = m_table.fetch(seek, from, &record))
+        return error;
+    // Past either end the current record stays current (and is read again,
+    // which drops the controls' changes like any move).
+    if (!record && m_current && (seek == CrewTable::Seek::After || seek == CrewTable::Seek::Before)) {
+        if (const app::Error error = m_table.fetch(CrewTable::Seek::At, from, &record))
+            return error;
+        if (!record) {
+            const CrewTable::Seek back = seek == CrewTable::Seek::After ? CrewTable::Seek::Last : CrewTable::Seek::First;
+            if (const app::Error error = m_table.fetch(back, 0, &record))
+                return error;
+        }
+    }
+    makeCurrent(std::move(record));
+    return {};
+}
+
+void RecordNavigator::makeCurrent(std::optional<CrewRecord> record)
+{
+    m_current = std::move(record);
+    m_editing = false;
+    emit repositioned();
+}
+
+app::Error RecordNavigator::edit()
+{
+    if (!m_current)
+        return app::makeError(app::NoCurrentRecord);
+    m_editing = true;
+    return {};
+}
+
+app::Error RecordNavigator::saveBoundFields(const QString &nome, const QByteArray *foto)
+{
+    if (!m_current)
+        return app::makeError(app::NoCurrentRecord);
+    if (!m_backedUp) {
+        if (const app::Error error = DatabaseBackup::ensure(m_table.handle(), m_table.filePath()))
+            return error;
+        m_backedUp = true;
+    }
+    if (const app::Error error = m_table.save(m_current->bookmark, nome, foto))
+        return error;
+    m_current->nome = nome;
+    if (foto)
+        m_current->foto = *foto;
+    m_lastModified = m_current->bookmark;
+    m_editing = false;
+    return {};
+}
+
+app::Error RecordNavigator::lastModified(Bookmark *bookmark) const
+{
+    if (!m_lastModified)
+        return app::makeError(app::NoCurrentRecord);
+    *bookmark = *m_lastModified;
+    return {};
+}
+
+app::Error RecordNavigator::setBookmark(Bookmark bookmark)
+{
+    std::optional<CrewRecord> record;
+    if (const app::Error error = m_table.fetch(CrewTable::Seek::At, bookmark, &record))
+        return error;
+    if (!record)
+        return app::makeError(app::RecordDeleted);
+    makeCurrent(std::move(record));
+    return {};
+}
+
+} // namespace crew

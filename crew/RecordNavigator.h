@@ -1,0 +1,67 @@
+// The record navigator over the crew table: keeps one record current, moves
+// with the four arrows, and raises `repositioned` each time a record has
+// become current (at open, after each move, after a bookmark is written).
+//
+// Bound controls belong to the window; the navigator only tells it what is
+// current. A move drops whatever the controls held: nothing reaches the
+// database except through saveBoundFields().
+#pragma once
+
+#include "app/Error.h"
+#include "crew/CrewRecord.h"
+#include "crew/CrewTable.h"
+
+#include <QObject>
+
+#include <optional>
+
+namespace crew {
+
+class RecordNavigator : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RecordNavigator(QObject *parent = nullptr);
+
+    // Opens the database in directory, makes the first record current.
+    app::Error open(const QString &directory);
+
+    const std::optional<CrewRecord> &current() const { return m_current; }
+    bool isEditing() const { return m_editing; }
+    QString filePath() const { return m_table.filePath(); }
+
+    app::Error moveFirst();
+    app::Error movePrevious();
+    app::Error moveNext();
+    app::Error moveLast();
+
+    // Puts the current record into editing; again on an edited record is fine.
+    app::Error edit();
+
+    // Writes nome, and foto when given, into the record being edited and saves
+    // it. On failure nothing is written and the record stays in editing, so
+    // the same call may be retried.
+    app::Error saveBoundFields(const QString &nome, const QByteArray *foto);
+
+    // The bookmark of the record most recently saved.
+    app::Error lastModified(Bookmark *bookmark) const;
+
+    // Makes the record with that bookmark current, like any move.
+    app::Error setBookmark(Bookmark bookmark);
+
+signals:
+    void repositioned();
+
+private:
+    app::Error move(CrewTable::Seek seek);
+    void makeCurrent(std::optional<CrewRecord> record);
+
+    CrewTable m_table;
+    std::optional<CrewRecord> m_current;
+    std::optional<Bookmark> m_lastModified;
+    bool m_editing = false;
+    bool m_backedUp = false;
+};
+
+} // namespace crew

@@ -1,0 +1,320 @@
+// The crew table on disk: opening and its errors, keyset moves, values as
+// text, and saves checked through a separate connection.
+#include "CrewFixture.h"
+#include "crew/CrewTable.h"
+#include "crew/DatabaseBackup.h"
+#include "crew/RecordNavigator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace testing_support;
+
+class CrewTableTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openFailures_data();
+    void openFailures();
+    void acceptsFieldsOfAnyTypeAndCase();
+    void movesWalkTheRowidOrderAndStopAtTheEnds();
+    void emptyTableHasNoCurrentRecord();
+    void valuesShownAsText_data();
+    void valuesShownAsText();
+    void saveWritesNameAndPhotoOnly_data();
+    void saveWritesNameAndPhotoOnly();
+    void saveKeepsOneBackupOfTheUntouchedFile();
+    void lockedDatabaseWritesNothingAndCanBeRetried();
+    void saveOnDeletedRecordReportsIt();
+
+private:
+    QString makeGame(QTemporaryDir &dir, const std::vector<FixtureRow> &rows);
+};
+
+QString CrewTableTest::makeGame(QTemporaryDir &dir, const std::vector<FixtureRow> &rows)
+{
+    const QString path = dir.filePath(QStringLiteral("stshv11.avm"));
+    if (!createCrewDatabase(path, rows))
+        return {};
+    return path;
+}
+
+void CrewTableTest::openFailures_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("missing file names file and directory") << "none" << 3024 << "stshv11.avm";
+    QTest::newRow("text file is not a database") << "text" << 3049 << "stshv11.avm";
+    QTest::newRow("directory in its place") << "directory" << 3049 << "stshv11.avm";
+    QTest::newRow("missing table") << "CREATE TABLE Outra (Nome TEXT)" << 3078 << "Disponiveis";
+    QTest::newRow("missing field Fadiga")
+        << "CREATE TABLE Disponiveis (Nome, Foto, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress)" << 3265
+        << "Fadiga";
+    QTest::newRow("truncated database") << "truncated" << 3049 << "stshv11.avm";
+}
+
+void CrewTableTest::openFailures()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, number);
+    QFETCH(QString, named);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stshv11.avm"));
+    if (setup == QLatin1String("text")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    } else if (setup == QLatin1String("directory")) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("stshv11.avm")));
+    } else if (setup == QLatin1String("truncated")) {
+        std::vector<FixtureRow> rows(50, FixtureRow{QStringLiteral("Ana"), makeBmp(40, 40, 0x336699)});
+        QVERIFY(createCrewDatabase(path, rows));
+        QVERIFY(QFile::resize(path, 1000));
+    } else if (setup != QLatin1String("none")) {
+        QVERIFY(createCrewDatabase(path, {}, setup));
+    }
+    const QByteArray before = fileBytes(path);
+
+    crew::CrewTable table;
+    const app::Error error = table.open(dir.path());
+    QCOMPARE(error.number, number);
+    QVERIFY2(error.description.contains(named), qPrintable(error.description));
+    if (number == 3024 || number == 3049)
+        QVERIFY2(error.description.contains(QDir::toNativeSeparators(dir.path())), qPrintable(error.description));
+    QVERIFY(!table.isOpen());
+    QCOMPARE(fileBytes(path), before);
+    QVERIFY(setup != QLatin1String("none") || !QFile::exists(path));
+}
+
+void CrewTableTest::acceptsFieldsOfAnyTypeAndCase()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stshv11.avm"));
+    QVERIFY(createCrewDatabase(path, {},
+        QStringLiteral("CREATE TABLE Disponiveis (Extra BLOB, nome VARCHAR(40), FOTO IMAGE, Profissao, Valor MONEY, "
+                       "StatusA, StatusB, Area, Saude, Stress, Fadiga)")));
+    QVERIFY(exec(path, QStringLiteral("INSERT INTO Disponiveis VALUES (x'00ff', 'Zé', NULL, 'Piloto', 12.5, 1, 2, 3, 4, 5, 6)")));
+    crew::CrewTable table;
+    QVERIFY(!table.open(dir.path()));
+    std::optional<crew::CrewRecord> record;
+    QVERIFY(!table.fetch(crew::CrewTable::Seek::First, 0, &record));
+    QVERIFY(record);
+    QCOMPARE(record->nome, QStringLiteral("Zé"));
+    QCOMPARE(record->valor, QStringLiteral("12.5"));
+    QVERIFY(!table.save(record->bookmark, QStringLiteral("Zeca"), nullptr));
+    QCOMPARE(query(path, QStringLiteral("SELECT hex(Extra) || '|' || nome FROM Disponiveis")),
+        QStringList{QStringLiteral("00FF|Zeca")});
+}
+
+void CrewTableTest::movesWalkTheRowidOrderAndStopAtTheEnds()
+{
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("A")}, {QStringLiteral("B")}, {QStringLiteral("C")}, {QStringLiteral("D")}});
+    QVERIFY(!path.isEmpty());
+    // Gaps in the rowids, as left by deleted records, must not stop a move.
+    QVERIFY(exec(path, QStringLiteral("DELETE FROM Disponiveis WHERE Nome = 'B'")));
+    QVERIFY(exec(path, QStringLiteral("UPDATE Disponiveis SET rowid = 90 WHERE Nome = 'D'")));
+
+    crew::RecordNavigator navigator;
+    QSignalSpy repositioned(&navigator, &crew::RecordNavigator::repositioned);
+    QVERIFY(!navigator.open(dir.path()));
+    QCOMPARE(repositioned.count(), 1);
+    const auto name = [&navigator] { return navigator.current() ? navigator.current()->nome : QStringLiteral("<none>"); };
+    QCOMPARE(name(), QStringLiteral("A"));
+
+    const QList<std::pair<app::Error (crew::RecordNavigator::*)(), QString>> steps = {
+        {&crew::RecordNavigator::movePrevious, QStringLiteral("A")},
+        {&crew::RecordNavigator::moveNext, QStringLiteral("C")},
+        {&crew::RecordNavigator::moveNext, QStringLiteral("D")},
+        {&crew::RecordNavigator::moveNext, QStringLiteral("D")},
+        {&crew::RecordNavigator::moveFirst, QStringLiteral("A")},
+        {&crew::RecordNavigator::moveLast, QStringLiteral("D")},
+        {&crew::RecordNavigator::movePrevious, QStringLiteral("C")},
+    };
+    for (const auto &[step, expected] : steps) {
+        QVERIFY(!(navigator.*step)());
+        QCOMPARE(name(), expected);
+    }
+    QCOMPARE(repositioned.count(), 1 + steps.size());
+
+    // A current record deleted by another program: the next move still finds its neighbours.
+    QVERIFY(exec(path, QStringLiteral("DELETE FROM Disponiveis WHERE Nome = 'C'")));
+    QVERIFY(!navigator.moveNext());
+    QCOMPARE(name(), QStringLiteral("D"));
+}
+
+void CrewTableTest::emptyTableHasNoCurrentRecord()
+{
+    QTemporaryDir dir;
+    QVERIFY(!makeGame(dir, {}).isEmpty());
+    crew::RecordNavigator navigator;
+    QSignalSpy repositioned(&navigator, &crew::RecordNavigator::repositioned);
+    QVERIFY(!navigator.open(dir.path()));
+    QCOMPARE(repositioned.count(), 1);
+    QVERIFY(!navigator.current());
+    QVERIFY(!navigator.moveNext());
+    QVERIFY(!navigator.current());
+    QCOMPARE(navigator.edit().number, int(app::NoCurrentRecord));
+    QCOMPARE(navigator.saveBoundFields(QStringLiteral("X"), nullptr).number, int(app::NoCurrentRecord));
+}
+
+void CrewTableTest::valuesShownAsText_data()
+{
+    QTest::addColumn<QString>("literal");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("null is empty") << "NULL" << "";
+    QTest::newRow("integer") << "1250000" << "1250000";
+    QTest::newRow("negative integer") << "-42" << "-42";
+    QTest::newRow("64-bit integer") << "9007199254740993" << "9007199254740993";
+    QTest::newRow("real without trailing .0") << "3.0" << "3";
+    QTest::newRow("real shortest form") << "0.1" << "0.1";
+    QTest::newRow("real with fraction") << "87.25" << "87.25";
+    QTest::newRow("text as stored") << "'  Módulo Ñ  '" << "  Módulo Ñ  ";
+    QTest::newRow("number kept as text") << "'007'" << "007";
+}
+
+void CrewTableTest::valuesShownAsText()
+{
+    QFETCH(QString, literal);
+    QFETCH(QString, shown);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stshv11.avm"));
+    // Columns without a declared type keep each value as written.
+    QVERIFY(createCrewDatabase(path, {},
+        QStringLiteral("CREATE TABLE Disponiveis (Nome, Foto, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress, Fadiga)")));
+    QVERIFY(exec(path, QStringLiteral("INSERT INTO Disponiveis VALUES ('N', NULL, %1, %1, %1, %1, %1, %1, %1, %1)").arg(literal)));
+    crew::CrewTable table;
+    QVERIFY(!table.open(dir.path()));
+    std::optional<crew::CrewRecord> record;
+    QVERIFY(!table.fetch(crew::CrewTable::Seek::First, 0, &record));
+    QVERIFY(record);
+    for (const QString &value : {record->profissao, record->valor, record->statusA, record->statusB, record->area,
+             record->saude, record->stress, record->fadiga})
+        QCOMPARE(value, shown);
+}
+
+void CrewTableTest::saveWritesNameAndPhotoOnly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("withPhoto");
+
+    QTest::newRow("plain name, no photo") << "Joana Vasconcelos" << false;
+    QTest::newRow("name and photo") << "Inês Brandão" << true;
+    QTest::newRow("spaces only are a name") << "   " << false;
+    QTest::newRow("any unicode text") << "Łukasz 宇宙飛行士 🚀 \u202eRTL" << true;
+    QTest::newRow("quotes and SQL are only text") << "O'Neil\"); DROP TABLE Disponiveis; --" << false;
+    QTest::newRow("control characters") << QString::fromUtf8("a\tb\nc\x01") << false;
+    QTest::newRow("ten thousand characters") << QString(10000, u'ç') << true;
+}
+
+void CrewTableTest::saveWritesNameAndPhotoOnly()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, withPhoto);
+
+    QTemporaryDir dir;
+    const QByteArray oldPhoto = makeBmp(8, 8, 0x112233);
+    const QString path = makeGame(dir, {{QStringLiteral("Um"), oldPhoto}, {QStringLiteral("Dois"), oldPhoto}});
+    const QString otherColumns = QStringLiteral(
+        "SELECT quote(Profissao) || quote(Valor) || quote(StatusA) || quote(StatusB) || quote(Area) || quote(Saude) "
+        "|| quote(Stress) || quote(Fadiga) || quote(Notas) FROM Disponiveis ORDER BY rowid");
+    const QStringList othersBefore = query(path, otherColumns);
+
+    crew::RecordNavigator navigator;
+    QVERIFY(!navigator.open(dir.path()));
+    QVERIFY(!navigator.moveNext());
+    QVERIFY(!navigator.edit());
+    const QByteArray newPhoto = makeBmp(16, 9, 0xc0ffee);
+    QVERIFY(!navigator.saveBoundFields(name, withPhoto ? &newPhoto : nullptr));
+    crew::Bookmark saved = 0;
+    QVERIFY(!navigator.lastModified(&saved));
+    QCOMPARE(saved, crew::Bookmark(2));
+
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid")),
+        (QStringList{QStringLiteral("Um"), name}));
+    QCOMPARE(query(path, QStringLiteral("SELECT Foto FROM Disponiveis ORDER BY rowid")),
+        (QStringList{QString::fromLatin1(oldPhoto.toHex()), QString::fromLatin1((withPhoto ? newPhoto : oldPhoto).toHex())}));
+    QCOMPARE(query(path, otherColumns), othersBefore);
+    QCOMPARE(query(path, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+}
+
+void CrewTableTest::saveKeepsOneBackupOfTheUntouchedFile()
+{
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("Original")}});
+    const QString backup = crew::DatabaseBackup::backupPath(path);
+    QCOMPARE(backup, path + QStringLiteral(".bak"));
+    {
+        crew::RecordNavigator navigator;
+        QVERIFY(!navigator.open(dir.path()));
+        QVERIFY(!QFile::exists(backup));
+        QVERIFY(!navigator.edit());
+        QVERIFY(!navigator.saveBoundFields(QStringLiteral("Primeiro"), nullptr));
+        QVERIFY(!navigator.saveBoundFields(QStringLiteral("Segundo"), nullptr));
+    }
+    QCOMPARE(query(backup, QStringLiteral("SELECT Nome FROM Disponiveis")), QStringList{QStringLiteral("Original")});
+    QCOMPARE(query(backup, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    QVERIFY(!QFile::exists(backup + QStringLiteral(".part")));
+
+    // A later run leaves the first copy alone.
+    crew::RecordNavigator again;
+    QVERIFY(!again.open(dir.path()));
+    QVERIFY(!again.edit());
+    QVERIFY(!again.saveBoundFields(QStringLiteral("Terceiro"), nullptr));
+    QCOMPARE(query(backup, QStringLiteral("SELECT Nome FROM Disponiveis")), QStringList{QStringLiteral("Original")});
+}
+
+void CrewTableTest::lockedDatabaseWritesNothingAndCanBeRetried()
+{
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("Antes")}});
+    crew::RecordNavigator navigator;
+    QVERIFY(!navigator.open(dir.path()));
+    QVERIFY(!navigator.edit());
+
+    sqlite3 *game = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &game), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(game, "BEGIN IMMEDIATE; UPDATE Disponiveis SET Notas = 'jogo'", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const QByteArray photo = makeBmp(4, 4, 0xff0000);
+    const app::Error locked = navigator.saveBoundFields(QStringLiteral("Depois"), &photo);
+    QCOMPARE(locked.number, int(app::DatabaseLocked));
+    QVERIFY2(locked.description.contains(QStringLiteral("Grava")), qPrintable(locked.description));
+    QVERIFY(navigator.isEditing());
+
+    QCOMPARE(sqlite3_exec(game, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis")), QStringList{QStringLiteral("Antes")});
+
+    QVERIFY(!navigator.saveBoundFields(QStringLiteral("Depois"), &photo));
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome || '|' || hex(Foto) FROM Disponiveis")),
+        QStringList{QStringLiteral("Depois|") + QString::fromLatin1(photo.toHex().toUpper())});
+    // No transaction is left open: the game can write again at once.
+    QCOMPARE(sqlite3_exec(game, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(game);
+}
+
+void CrewTableTest::saveOnDeletedRecordReportsIt()
+{
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("Um")}, {QStringLiteral("Dois")}});
+    crew::RecordNavigator navigator;
+    QVERIFY(!navigator.open(dir.path()));
+    QVERIFY(!navigator.edit());
+    QVERIFY(exec(path, QStringLiteral("DELETE FROM Disponiveis WHERE rowid = 1")));
+    QCOMPARE(navigator.saveBoundFields(QStringLiteral("Fantasma"), nullptr).number, int(app::RecordDeleted));
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis")), QStringList{QStringLiteral("Dois")});
+}
+
+QTEST_GUILESS_MAIN(CrewTableTest)
+#include "tst_crewtable.moc"
