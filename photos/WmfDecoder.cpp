@@ -1,16 +1,70 @@
 #include "photos/WmfDecoder.h"
 
+#include "photos/WmfParser.h"
+#include "photos/WmfPlayer.h"
+
+#include <QtMath>
+
+#include <algorithm>
+
 namespace photos {
+
+namespace {
+
+QSize boundedSize(qreal width, qreal height)
+{
+    width = qAbs(width);
+    height = qAbs(height);
+    if (!(width >= 0.5 && height >= 0.5))
+        return {};
+    const qreal scale = std::min({1.0, MaxSide / width, MaxSide / height, qSqrt(MaxNaturalPixels / (width * height))});
+    return QSize(qMax(1, qRound(width * scale)), qMax(1, qRound(height * scale)));
+}
+
+QSize naturalSize(const WmfDocument &document)
+{
+    if (document.placeable) {
+        const qreal perInch = 96.0 / document.unitsPerInch;
+        return boundedSize(document.bounds.width() * perInch, document.bounds.height() * perInch);
+    }
+    const std::optional<QRectF> frame = WmfPlayer::frame(document);
+    return frame ? boundedSize(frame->width(), frame->height()) : QSize();
+}
+
+} // namespace
 
 bool looksLikeWmf(QByteArrayView bytes)
 {
-    return bytes.size() >= 4 && static_cast<quint8>(bytes[0]) == 0xD7 && static_cast<quint8>(bytes[1]) == 0xCD
-        && static_cast<quint8>(bytes[2]) == 0xC6 && static_cast<quint8>(bytes[3]) == 0x9A;
+    return WmfParser::hasHeader(bytes);
 }
 
-app::Error decodeWmf(QByteArrayView, QImage *, qreal)
+QSize wmfNaturalSize(QByteArrayView bytes)
 {
-    return app::makeError(app::InvalidPicture);
+    const std::optional<WmfDocument> document = WmfParser::parse(bytes);
+    return document ? naturalSize(*document) : QSize();
+}
+
+app::Error decodeWmf(QByteArrayView bytes, QImage *image, qreal devicePixelRatio)
+{
+    const std::optional<WmfDocument> document = WmfParser::parse(bytes);
+    if (!document || !image)
+        return app::makeError(app::InvalidPicture);
+    const QSize natural = naturalSize(*document);
+    if (natural.isEmpty())
+        return app::makeError(app::InvalidPicture);
+    const qreal ratio = (qIsFinite(devicePixelRatio) && devicePixelRatio > 0) ? qMin(devicePixelRatio, 8.0) : 1.0;
+    // The device image obeys the same ceiling; a smaller ratio keeps the natural size.
+    const QSize device = boundedSize(natural.width() * ratio, natural.height() * ratio);
+    QImage canvas(device, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return app::makeError(app::InvalidPicture);
+    const bool capped = device.width() != qRound(natural.width() * ratio);
+    canvas.setDevicePixelRatio(capped ? qreal(device.width()) / natural.width() : ratio);
+    canvas.fill(Qt::transparent);
+    if (!WmfPlayer::play(*document, canvas))
+        return app::makeError(app::InvalidPicture);
+    *image = canvas;
+    return {};
 }
 
 } // namespace photos
