@@ -1,0 +1,207 @@
+#include "app/ContactosISS.h"
+
+#include "app/CommandButton.h"
+#include "app/NavigatorBar.h"
+#include "app/PictureBox.h"
+#include "photos/PictureDecoder.h"
+#include "sound/SoundCues.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace app {
+
+namespace {
+
+QImage decodeStored(const QByteArray &foto, qreal devicePixelRatio)
+{
+    QImage image;
+    // A photo that does not decode shows nothing; it must not stop the editor.
+    if (!foto.isEmpty())
+        photos::decodePicture(foto, &image, devicePixelRatio);
+    return image;
+}
+
+} // namespace
+
+ContactosISS::ContactosISS(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(WindowDesign::windowCaption());
+    setWindowIcon(QIcon(QStringLiteral(":/resources/zylcrew.ico")));
+    m_controls.build(this);
+    move(WindowDesign::OuterLeft, WindowDesign::OuterTop);
+    resize(WindowDesign::OuterWidth, WindowDesign::OuterHeight);
+
+    connect(m_controls.BotaoFecha, &QPushButton::clicked, this, &ContactosISS::BotaoFecha_Click);
+    connect(m_controls.cmdAdd, &QPushButton::clicked, this, &ContactosISS::cmdAdd_Click);
+    connect(m_controls.cmdUpdate, &QPushButton::clicked, this, &ContactosISS::cmdUpdate_Click);
+    connect(m_controls.Data1, &NavigatorBar::firstClicked, this, [this] { navigate(&crew::RecordNavigator::moveFirst); });
+    connect(m_controls.Data1, &NavigatorBar::previousClicked, this, [this] { navigate(&crew::RecordNavigator::movePrevious); });
+    connect(m_controls.Data1, &NavigatorBar::nextClicked, this, [this] { navigate(&crew::RecordNavigator::moveNext); });
+    connect(m_controls.Data1, &NavigatorBar::lastClicked, this, [this] { navigate(&crew::RecordNavigator::moveLast); });
+    connect(&m_navigator, &crew::RecordNavigator::repositioned, this, [this] {
+        fillBoundControls();
+        Data1_Reposition();
+    });
+    m_controls.BotaoFecha->setFocus();
+}
+
+void ContactosISS::start(const QString &directory)
+{
+    if (const app::Error error = m_navigator.open(directory))
+        reportUntrapped(error);
+}
+
+void ContactosISS::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // The design gives the outer size; a window manager's frame takes its share from the client area.
+    QTimer::singleShot(0, this, [this] {
+        const QSize decoration = frameGeometry().size() - geometry().size();
+        if (!decoration.isEmpty())
+            resize(WindowDesign::OuterWidth - decoration.width(), WindowDesign::OuterHeight - decoration.height());
+    });
+}
+
+void ContactosISS::fillBoundControls()
+{
+    const std::optional<crew::CrewRecord> &record = m_navigator.current();
+    const crew::CrewRecord empty;
+    const crew::CrewRecord &shown = record ? *record : empty;
+    m_controls.Text3->setText(shown.nome);
+    const QImage photo = decodeStored(shown.foto, devicePixelRatioF());
+    m_controls.Picture1->setPicture(photo);
+    m_controls.Image1->setPicture(photo);
+    m_controls.Label14->setText(shown.profissao);
+    m_controls.Label12->setText(shown.valor);
+    m_controls.Label15->setText(shown.statusA);
+    m_controls.Label16->setText(shown.statusB);
+    m_controls.Label17->setText(shown.area);
+    m_controls.Label18->setText(shown.saude);
+    m_controls.Label19->setText(shown.stress);
+    m_controls.Label20->setText(shown.fadiga);
+    m_pendingFoto.reset();
+}
+
+void ContactosISS::putPicture(const QByteArray &bytes, const QImage &image)
+{
+    m_controls.Picture1->setPicture(image);
+    m_pendingFoto = bytes;
+    // The window's own picture is cleared after every load; it never holds one.
+    m_formPicture = QPixmap();
+}
+
+void ContactosISS::navigate(app::Error (crew::RecordNavigator::*step)())
+{
+    if (m_ended)
+        return;
+    if (const app::Error error = (m_navigator.*step)())
+        reportUntrapped(error);
+}
+
+void ContactosISS::playClickCue()
+{
+    sound::SoundCues::SoundId = 10;
+    if (const app::Error error = sound::SoundCues::PlaySoundResource(sound::SoundCues::SoundId))
+        reportUntrapped(error);
+}
+
+void ContactosISS::Data1_Reposition()
+{
+    playClickCue();
+}
+
+void ContactosISS::BotaoFecha_Click()
+{
+    if (m_ended)
+        return;
+    playClickCue();
+    endProgram(0);
+}
+
+void ContactosISS::cmdAdd_Click()
+{
+    if (m_ended)
+        return;
+    playClickCue();
+    if (m_ended)
+        return;
+    if (const app::Error error = m_navigator.edit()) {
+        reportUntrapped(error);
+        return;
+    }
+    m_controls.cmdUpdate->setEnabled(true);
+}
+
+void ContactosISS::cmdUpdate_Click()
+{
+    if (m_ended)
+        return;
+    playClickCue();
+    // Another click that ran while the cue let events through may have saved already.
+    if (m_ended || !m_controls.cmdUpdate->isEnabled())
+        return;
+    m_nameToSave = m_controls.Text3->text();
+    if (m_nameToSave.isEmpty()) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Info."), QStringLiteral("Têm de dar algum nome ao Astronauta"),
+            QMessageBox::Ok, this);
+        box.exec();
+        m_controls.Text3->setFocus();
+        return;
+    }
+    if (const app::Error error = m_navigator.edit()) {
+        reportUntrapped(error);
+        return;
+    }
+    const QByteArray *foto = m_pendingFoto ? &*m_pendingFoto : nullptr;
+    if (const app::Error error = m_navigator.saveBoundFields(m_nameToSave, foto)) {
+        // Nothing was written; the edit stays in the controls so "Grava" can be pressed again.
+        reportSaveFailure(error);
+        return;
+    }
+    crew::Bookmark saved = 0;
+    app::Error error = m_navigator.lastModified(&saved);
+    if (!error)
+        error = m_navigator.setBookmark(saved);
+    if (error) {
+        reportUntrapped(error);
+        return;
+    }
+    m_controls.cmdUpdate->setEnabled(false);
+}
+
+void ContactosISS::reportUntrapped(const app::Error &error)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
+        QStringLiteral("Erro de execução '%1':\n\n%2").arg(error.number).arg(error.description), QMessageBox::Ok,
+        isVisible() ? this : nullptr);
+    box.exec();
+    endProgram(1);
+}
+
+void ContactosISS::reportSaveFailure(const app::Error &error)
+{
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+        QStringLiteral("Erro %1:\n\n%2").arg(error.number).arg(error.description), QMessageBox::Ok, this);
+    box.exec();
+}
+
+void ContactosISS::endProgram(int exitCode)
+{
+    m_ended = true;
+    m_exitCode = exitCode;
+    hide();
+    emit programEnded(exitCode);
+}
+
+} // namespace app

@@ -1,0 +1,69 @@
+// The program's one window: its handlers for the navigator, "Saida", "Aceito"
+// and "Grava", and the reporting of errors. The design is in WindowDesign.
+#pragma once
+
+#include "app/Error.h"
+#include "app/WindowDesign.h"
+#include "crew/RecordNavigator.h"
+
+#include <QByteArray>
+#include <QPixmap>
+#include <QWidget>
+
+#include <optional>
+
+namespace app {
+
+class ContactosISS : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ContactosISS(QWidget *parent = nullptr);
+
+    // Opens the crew table in directory and makes its first record current.
+    // On failure the error has been reported and ended() is true.
+    void start(const QString &directory);
+
+    // True once an untrapped error or "Saida" has ended the program.
+    bool ended() const { return m_ended; }
+    int exitCode() const { return m_exitCode; }
+
+    const WindowDesign &controls() const { return m_controls; }
+    crew::RecordNavigator &navigator() { return m_navigator; }
+
+    // Puts a picture from disk into Picture1; "Grava" then stores its bytes.
+    void putPicture(const QByteArray &bytes, const QImage &image);
+
+signals:
+    // The program is to end with this status; the process entry quits on it.
+    void programEnded(int exitCode);
+
+public slots:
+    void BotaoFecha_Click();
+    void cmdAdd_Click();
+    void cmdUpdate_Click();
+    void Data1_Reposition();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fillBoundControls();
+    void navigate(app::Error (crew::RecordNavigator::*step)());
+    void playClickCue();
+    void reportUntrapped(const app::Error &error);
+    void reportSaveFailure(const app::Error &error);
+    void endProgram(int exitCode);
+
+    WindowDesign m_controls;
+    crew::RecordNavigator m_navigator;
+    std::optional<QByteArray> m_pendingFoto; // a picture put into Picture1 since the record became current
+    QString m_nameToSave;
+    QPixmap m_formPicture;
+    bool m_ended = false;
+    bool m_placed = false;
+    int m_exitCode = 0;
+};
+
+} // namespace app

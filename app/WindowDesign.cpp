@@ -1,0 +1,189 @@
+#include "app/WindowDesign.h"
+
+#include "app/CaptionFrame.h"
+#include "app/CommandButton.h"
+#include "app/Design.h"
+#include "app/NavigatorBar.h"
+#include "app/PictureBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace app {
+
+namespace {
+
+constexpr unsigned White = 0x00FFFFFF;
+constexpr unsigned Black = 0x00000000;
+constexpr unsigned ListText = 0x00FFFFC0;
+constexpr unsigned FieldText = 0x00E0E0E0;
+constexpr unsigned NoteText = 0x00C0FFC0;
+
+void setColours(QWidget *widget, unsigned background, unsigned text)
+{
+    QPalette colours = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        colours.setColor(role, bgr(background));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        colours.setColor(role, bgr(text));
+    widget->setPalette(colours);
+}
+
+// Buttons keep the standard look, not the colours of the black frame they sit on.
+void useStandardColours(QWidget *widget)
+{
+    const QPalette standard = QApplication::palette();
+    QPalette colours = widget->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            colours.setColor(group, QPalette::ColorRole(role), standard.color(group, QPalette::ColorRole(role)));
+    }
+    widget->setPalette(colours);
+}
+
+void setTextColour(QWidget *widget, unsigned text)
+{
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::WindowText, bgr(text));
+    widget->setPalette(colours);
+}
+
+template<typename Widget>
+Widget *place(Widget *widget, const char *name, QRect rect)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(rect);
+    return widget;
+}
+
+enum class Look { Transparent, Opaque };
+
+QLabel *label(QWidget *parent, const char *name, QRect rect, const QString &caption, unsigned text,
+    Qt::Alignment alignment = Qt::AlignLeft, Look look = Look::Transparent)
+{
+    auto *control = place(new QLabel(caption, parent), name, rect);
+    control->setAlignment(alignment | Qt::AlignTop);
+    control->setTextFormat(Qt::PlainText);
+    control->setWordWrap(false);
+    setTextColour(control, text);
+    if (look == Look::Opaque) {
+        setColours(control, Black, text);
+        control->setAutoFillBackground(true);
+    }
+    return control;
+}
+
+} // namespace
+
+QString WindowDesign::windowCaption()
+{
+    return QString(40, u' ') + QStringLiteral("Aplicação desenvolvida para o Jogo ZYL ver.:[1.1] - [1.2] ou [CE] ");
+}
+
+void WindowDesign::build(QWidget *window)
+{
+    setColours(window, White, Black);
+    window->setAutoFillBackground(true);
+
+    PainelEntrada = place(new CaptionFrame(QStringLiteral("zylcrew · editor da tripulação da ISS para o jogo ZYL"), window),
+        "PainelEntrada", twipsRect(0, 0, 12015, 8535));
+    setColours(PainelEntrada, Black, White);
+    QWidget *frame = PainelEntrada;
+
+    // Painted controls first, the background picture lowest, so that windowed
+    // controls lie above them and transparent labels show the picture.
+    ImageFundo = place(new PictureBox(PictureBox::Background::Transparent, frame), "ImageFundo",
+        twipsRect(2160, 600, 9600, 7200));
+    ImageFundo->setPicture(QImage(QStringLiteral(":/resources/background.bmp")));
+
+    Label21 = label(frame, "Label21", twipsRect(120, 7920, 11655, 255),
+        QStringLiteral("Personalize com esta aplicação o jogo ZYL mudando todas as fotos e nomes dos os Astronautas na ISS."),
+        NoteText, Qt::AlignHCenter);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(8.25);
+    Label21->setFont(arial);
+    Label21->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label21->setLineWidth(1);
+    Label21->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+
+    Label20 = label(frame, "Label20", twipsRect(3600, 4320, 2175, 255), {}, FieldText);
+    Label19 = label(frame, "Label19", twipsRect(3600, 3960, 2175, 255), {}, FieldText);
+    Label18 = label(frame, "Label18", twipsRect(3600, 3600, 2175, 255), {}, FieldText);
+    Label17 = label(frame, "Label17", twipsRect(3600, 3240, 4335, 255), {}, FieldText);
+    Label16 = label(frame, "Label16", twipsRect(3600, 2880, 2175, 255), {}, FieldText);
+    Label15 = label(frame, "Label15", twipsRect(3600, 2520, 2175, 255), {}, FieldText);
+    Label14 = label(frame, "Label14", twipsRect(4200, 1800, 4575, 255), {}, FieldText);
+    Label12 = label(frame, "Label12", twipsRect(4200, 2160, 1095, 255), {}, FieldText);
+    Label13 = label(frame, "Label13", twipsRect(2520, 3240, 1335, 255), QStringLiteral("Area:"), White);
+    Label11 = label(frame, "Label11", twipsRect(2520, 4320, 1335, 255), QStringLiteral("Fadiga:"), White);
+    Label10 = label(frame, "Label10", twipsRect(2520, 2880, 1335, 255), QStringLiteral("Status B:"), White);
+    Label9 = label(frame, "Label9", twipsRect(2520, 2520, 1335, 255), QStringLiteral("Status A:"), White);
+    Label8 = label(frame, "Label8", twipsRect(2520, 3960, 1335, 255), QStringLiteral("Stress:"), White);
+    Label7 = label(frame, "Label7", twipsRect(2520, 3600, 1335, 255), QStringLiteral("Saude:"), White);
+    Label6 = label(frame, "Label6", twipsRect(2520, 1800, 1095, 255), QStringLiteral("Profissão:"), White);
+    Label5 = label(frame, "Label5", twipsRect(2520, 960, 1455, 255), QStringLiteral("Nome do Tripulante:"), White);
+    Label2 = label(frame, "Label2", twipsRect(2520, 2160, 1335, 255), QStringLiteral("Valor do Contrato:"), White);
+    Label4 = label(frame, "Label4", twipsRect(8640, 1440, 1890, 255), QStringLiteral("Fotos em arquivo."), White,
+        Qt::AlignHCenter);
+    Label3 = label(frame, "Label3", twipsRect(2280, 5520, 1770, 255), QStringLiteral("Imagens em disco."), White,
+        Qt::AlignHCenter);
+    Image1 = place(new PictureBox(PictureBox::Background::Transparent, frame), "Image1", twipsRect(8775, 1740, 1830, 1875));
+    Label1 = label(frame, "Label1", twipsRect(120, 8160, 11655, 255),
+        QStringLiteral("Para alterar e gravar uma foto ou nome active o botão [Aceito] e depois [Grava]."), White,
+        Qt::AlignHCenter, Look::Opaque);
+
+    Data1 = place(new NavigatorBar(QStringLiteral("            Ver Astronautas na Estação"), frame), "Data1",
+        twipsRect(4200, 1320, 4335, 300));
+    useStandardColours(Data1);
+    {
+        QPalette colours = Data1->palette();
+        colours.setColor(QPalette::Window, bgr(Black));
+        colours.setColor(QPalette::WindowText, bgr(ListText));
+        Data1->setPalette(colours);
+    }
+
+    Text3 = place(new QLineEdit(frame), "Text3", twipsRect(4200, 960, 4335, 285));
+    Text3->setAlignment(Qt::AlignHCenter);
+    setColours(Text3, 0x00E0E0E0, Black);
+
+    cmdUpdate = place(new CommandButton(QStringLiteral("Grava"), frame), "cmdUpdate", twipsRect(9720, 960, 645, 285));
+    cmdUpdate->setEnabled(false);
+    cmdAdd = place(new CommandButton(QStringLiteral("Aceito"), frame), "cmdAdd", twipsRect(9000, 960, 630, 300));
+
+    Text1 = place(new QLineEdit(QStringLiteral("*.Bmp; *.Wmf; *.Ico"), frame), "Text1", twipsRect(120, 7080, 1935, 285));
+    setColours(Text1, Black, White);
+
+    Dir1 = place(new QListWidget(frame), "Dir1", twipsRect(120, 1080, 1935, 1830));
+    setColours(Dir1, Black, ListText);
+    Drive1 = place(new QComboBox(frame), "Drive1", twipsRect(120, 840, 1935, 315));
+    setColours(Drive1, Black, ListText);
+    File1 = place(new QListWidget(frame), "File1", twipsRect(120, 2835, 1935, 4155));
+    setColours(File1, Black, ListText);
+
+    BotaoFecha = place(new CommandButton(QStringLiteral("Saida"), frame), "BotaoFecha", twipsRect(11040, 960, 600, 300));
+    for (QWidget *button : std::initializer_list<QWidget *>{cmdUpdate, cmdAdd, BotaoFecha})
+        useStandardColours(button);
+
+    // The picture box belongs to the window itself, above the frame.
+    Picture1 = place(new PictureBox(PictureBox::Background::Opaque, window), "Picture1", twipsRect(2280, 6000, 1755, 1770));
+    setColours(Picture1, Black, White);
+    Picture1->setFocusPolicy(Qt::StrongFocus);
+
+    for (QWidget *control : std::initializer_list<QWidget *>{BotaoFecha, File1, Drive1, Dir1, Text1, cmdAdd, cmdUpdate,
+             Picture1, Text3})
+        control->setFocusPolicy(Qt::StrongFocus);
+    QWidget::setTabOrder(BotaoFecha, File1);
+    QWidget::setTabOrder(File1, Drive1);
+    QWidget::setTabOrder(Drive1, Dir1);
+    QWidget::setTabOrder(Dir1, Text1);
+    QWidget::setTabOrder(Text1, cmdAdd);
+    QWidget::setTabOrder(cmdAdd, cmdUpdate);
+    QWidget::setTabOrder(cmdUpdate, Picture1);
+    QWidget::setTabOrder(Picture1, Text3);
+}
+
+} // namespace app

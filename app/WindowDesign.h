@@ -1,0 +1,66 @@
+// The window's design: every control at its place and size, with its caption,
+// colours, font, stacking and tab order. No behaviour lives here.
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QWidget;
+
+namespace app {
+
+class CaptionFrame;
+class CommandButton;
+class NavigatorBar;
+class PictureBox;
+
+struct WindowDesign {
+    static QString windowCaption();
+    static constexpr int OuterWidth = 795;  // 11925 twips
+    static constexpr int OuterHeight = 571; // 8565 twips
+    static constexpr int OuterLeft = 2;     // 30 twips
+    static constexpr int OuterTop = 22;     // 330 twips
+
+    // Creates every control inside window, in stacking order.
+    void build(QWidget *window);
+
+    CaptionFrame *PainelEntrada = nullptr;
+    PictureBox *ImageFundo = nullptr;
+    PictureBox *Image1 = nullptr;
+    PictureBox *Picture1 = nullptr;
+    NavigatorBar *Data1 = nullptr;
+    QLineEdit *Text3 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    CommandButton *cmdUpdate = nullptr;
+    CommandButton *cmdAdd = nullptr;
+    CommandButton *BotaoFecha = nullptr;
+    QComboBox *Drive1 = nullptr;
+    QListWidget *Dir1 = nullptr;
+    QListWidget *File1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *Label7 = nullptr;
+    QLabel *Label8 = nullptr;
+    QLabel *Label9 = nullptr;
+    QLabel *Label10 = nullptr;
+    QLabel *Label11 = nullptr;
+    QLabel *Label12 = nullptr;
+    QLabel *Label13 = nullptr;
+    QLabel *Label14 = nullptr;
+    QLabel *Label15 = nullptr;
+    QLabel *Label16 = nullptr;
+    QLabel *Label17 = nullptr;
+    QLabel *Label18 = nullptr;
+    QLabel *Label19 = nullptr;
+    QLabel *Label20 = nullptr;
+    QLabel *Label21 = nullptr;
+};
+
+} // namespace app

@@ -1,0 +1,605 @@
+// The window on the offscreen platform: its design, the navigator and the
+// bound controls, "Saida", "Aceito" and "Grava", checked against the file.
+#include "CrewFixture.h"
+#include "MessageBoxWatcher.h"
+#include "app/ApplicationSetup.h"
+#include "app/CaptionFrame.h"
+#include "app/CommandButton.h"
+#include "app/ContactosISS.h"
+#include "app/NavigatorBar.h"
+#include "app/PictureBox.h"
+#include "sound/SoundCues.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace testing_support;
+
+class WindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void controlsAtTheirPlaces_data();
+    void controlsAtTheirPlaces();
+    void captionsColoursAndFonts_data();
+    void captionsColoursAndFonts();
+    void windowCaptionPlaceAndStacking();
+    void tabOrderStartsOnSaida();
+    void enterOrSpaceOnSaidaEndsTheProgram_data();
+    void enterOrSpaceOnSaidaEndsTheProgram();
+    void arrowsMoveAndFillTheBoundControls();
+    void everyRepositionPlaysTheCue();
+    void changesAreDroppedOnMove();
+    void damagedPhotoShowsNothingAndGoesOn();
+    void startWithoutDatabaseReportsAndEnds();
+    void gravaStartsDisabled();
+    void acceptAndSave_data();
+    void acceptAndSave();
+    void emptyNameIsRefused();
+    void acceptOnEmptyTableEndsTheProgram();
+    void lockedSaveKeepsTheEditForARetry();
+    void saidaWhileEditingWritesNothing();
+    void resizingMovesNothing();
+
+private:
+    QString makeGame(QTemporaryDir &dir, const std::vector<FixtureRow> &rows);
+    std::unique_ptr<app::ContactosISS> startWindow(const QString &directory);
+    void clickArrow(app::ContactosISS &window, app::NavigatorBar::Button button);
+};
+
+void WindowTest::initTestCase()
+{
+    app::setUpApplication();
+}
+
+QString WindowTest::makeGame(QTemporaryDir &dir, const std::vector<FixtureRow> &rows)
+{
+    const QString path = dir.filePath(QStringLiteral("stshv11.avm"));
+    return createCrewDatabase(path, rows) ? path : QString();
+}
+
+std::unique_ptr<app::ContactosISS> WindowTest::startWindow(const QString &directory)
+{
+    auto window = std::make_unique<app::ContactosISS>();
+    window->start(directory);
+    if (!window->ended()) {
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+    }
+    return window;
+}
+
+void WindowTest::clickArrow(app::ContactosISS &window, app::NavigatorBar::Button button)
+{
+    app::NavigatorBar *bar = window.controls().Data1;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->buttonRect(button).center());
+}
+
+void WindowTest::controlsAtTheirPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<QString>("container");
+
+    const auto row = [](const char *name, int l, int t, int w, int h, const char *container = "PainelEntrada") {
+        QTest::newRow(name) << QString::fromLatin1(name) << QRect(l, t, w, h) << QString::fromLatin1(container);
+    };
+    row("PainelEntrada", 0, 0, 12015, 8535, "");
+    row("Picture1", 2280, 6000, 1755, 1770, "");
+    row("Data1", 4200, 1320, 4335, 300);
+    row("Text3", 4200, 960, 4335, 285);
+    row("cmdUpdate", 9720, 960, 645, 285);
+    row("cmdAdd", 9000, 960, 630, 300);
+    row("Text1", 120, 7080, 1935, 285);
+    row("Dir1", 120, 1080, 1935, 1830);
+    row("Drive1", 120, 840, 1935, 315);
+    row("File1", 120, 2835, 1935, 4155);
+    row("BotaoFecha", 11040, 960, 600, 300);
+    row("Label21", 120, 7920, 11655, 255);
+    row("Label20", 3600, 4320, 2175, 255);
+    row("Label19", 3600, 3960, 2175, 255);
+    row("Label18", 3600, 3600, 2175, 255);
+    row("Label17", 3600, 3240, 4335, 255);
+    row("Label16", 3600, 2880, 2175, 255);
+    row("Label15", 3600, 2520, 2175, 255);
+    row("Label14", 4200, 1800, 4575, 255);
+    row("Label12", 4200, 2160, 1095, 255);
+    row("Label13", 2520, 3240, 1335, 255);
+    row("Label11", 2520, 4320, 1335, 255);
+    row("Label10", 2520, 2880, 1335, 255);
+    row("Label9", 2520, 2520, 1335, 255);
+    row("Label8", 2520, 3960, 1335, 255);
+    row("Label7", 2520, 3600, 1335, 255);
+    row("Label6", 2520, 1800, 1095, 255);
+    row("Label5", 2520, 960, 1455, 255);
+    row("Label2", 2520, 2160, 1335, 255);
+    row("Label4", 8640, 1440, 1890, 255);
+    row("Label3", 2280, 5520, 1770, 255);
+    row("Image1", 8775, 1740, 1830, 1875);
+    row("Label1", 120, 8160, 11655, 255);
+    row("ImageFundo", 2160, 600, 9600, 7200);
+}
+
+void WindowTest::controlsAtTheirPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, twips);
+    QFETCH(QString, container);
+
+    QTemporaryDir dir;
+    QVERIFY(!makeGame(dir, {{QStringLiteral("Ana")}}).isEmpty());
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    auto *control = window->findChild<QWidget *>(name);
+    QVERIFY2(control, qPrintable(name));
+    QCOMPARE(control->geometry(),
+        QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
+    QCOMPARE(control->parentWidget()->objectName(), container);
+    if (container.isEmpty())
+        QCOMPARE(control->parentWidget(), window.get());
+}
+
+void WindowTest::captionsColoursAndFonts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("background"); // invalid: transparent
+
+    const QColor white(255, 255, 255);
+    const QColor listText(0xC0, 0xFF, 0xFF); // &H00FFFFC0&
+    const QColor fieldText(0xE0, 0xE0, 0xE0);
+    const QColor none;
+    QTest::newRow("Data1 caption") << "Data1" << "            Ver Astronautas na Estação" << listText << QColor(Qt::black);
+    QTest::newRow("cmdUpdate") << "cmdUpdate" << "Grava" << QColor() << none;
+    QTest::newRow("cmdAdd") << "cmdAdd" << "Aceito" << QColor() << none;
+    QTest::newRow("BotaoFecha") << "BotaoFecha" << "Saida" << QColor() << none;
+    QTest::newRow("Text1 initial") << "Text1" << "*.Bmp; *.Wmf; *.Ico" << white << QColor(Qt::black);
+    QTest::newRow("Text3 grey") << "Text3" << "Ana" << QColor() << QColor(0xE0, 0xE0, 0xE0);
+    QTest::newRow("Label21 note") << "Label21"
+                                  << "Personalize com esta aplicação o jogo ZYL mudando todas as fotos e nomes dos os Astronautas na ISS."
+                                  << QColor(0xC0, 0xFF, 0xC0) << none;
+    QTest::newRow("Label1 opaque") << "Label1"
+                                   << "Para alterar e gravar uma foto ou nome active o botão [Aceito] e depois [Grava]."
+                                   << white << QColor(Qt::black);
+    QTest::newRow("Label13") << "Label13" << "Area:" << white << none;
+    QTest::newRow("Label11") << "Label11" << "Fadiga:" << white << none;
+    QTest::newRow("Label10") << "Label10" << "Status B:" << white << none;
+    QTest::newRow("Label9") << "Label9" << "Status A:" << white << none;
+    QTest::newRow("Label8") << "Label8" << "Stress:" << white << none;
+    QTest::newRow("Label7") << "Label7" << "Saude:" << white << none;
+    QTest::newRow("Label6") << "Label6" << "Profissão:" << white << none;
+    QTest::newRow("Label5") << "Label5" << "Nome do Tripulante:" << white << none;
+    QTest::newRow("Label2") << "Label2" << "Valor do Contrato:" << white << none;
+    QTest::newRow("Label4") << "Label4" << "Fotos em arquivo." << white << none;
+    QTest::newRow("Label3") << "Label3" << "Imagens em disco." << white << none;
+    QTest::newRow("Label14 bound") << "Label14" << "Piloto" << fieldText << none;
+    QTest::newRow("Label20 bound") << "Label20" << "40" << fieldText << none;
+}
+
+void WindowTest::captionsColoursAndFonts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+
+    QTemporaryDir dir;
+    QVERIFY(!makeGame(dir, {{QStringLiteral("Ana")}}).isEmpty());
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    auto *control = window->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QString shown;
+    if (auto *label = qobject_cast<QLabel *>(control)) {
+        shown = label->text();
+        QCOMPARE(label->autoFillBackground(), background.isValid());
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        shown = edit->text();
+    } else if (auto *button = qobject_cast<QPushButton *>(control)) {
+        shown = button->text();
+        QVERIFY2(!shown.contains(u'&'), "no caption defines an access key");
+    } else if (auto *bar = qobject_cast<app::NavigatorBar *>(control)) {
+        shown = bar->caption();
+    }
+    QCOMPARE(shown, caption);
+    const bool editable = qobject_cast<QLineEdit *>(control);
+    if (text.isValid())
+        QCOMPARE(control->palette().color(editable ? QPalette::Text : QPalette::WindowText), text);
+    if (background.isValid())
+        QCOMPARE(control->palette().color(editable ? QPalette::Base : QPalette::Window), background);
+    if (name == QLatin1String("Label21")) {
+        QCOMPARE(control->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(control->font().pointSizeF(), 8.25);
+    }
+    if (name == QLatin1String("Text3"))
+        QCOMPARE(static_cast<QLineEdit *>(control)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+}
+
+void WindowTest::windowCaptionPlaceAndStacking()
+{
+    QTemporaryDir dir;
+    QVERIFY(!makeGame(dir, {{QStringLiteral("Ana")}}).isEmpty());
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    const QString caption = window->windowTitle();
+    QCOMPARE(caption.size(), 106);
+    QVERIFY(caption.startsWith(QString(40, u' ') + QStringLiteral("Aplicação desenvolvida")));
+    QVERIFY(caption.endsWith(QStringLiteral("ou [CE] ")));
+    QCOMPARE(window->frameGeometry().topLeft(), QPoint(2, 22));
+    QCOMPARE(window->frameGeometry().size(), QSize(795, 571));
+    QVERIFY(!window->windowIcon().isNull());
+
+    const QImage background = window->controls().ImageFundo->picture();
+    QCOMPARE(background.size(), QSize(640, 480));
+
+    // Lower in the child list is further back.
+    const QObjectList stack = window->controls().PainelEntrada->children();
+    const auto depth = [&stack](const char *name) {
+        for (int i = 0; i < stack.size(); ++i) {
+            if (stack[i]->objectName() == QLatin1String(name))
+                return i;
+        }
+        return -1;
+    };
+    for (const char *painted : {"Label21", "Label20", "Label13", "Label1", "Image1"}) {
+        QVERIFY(depth("ImageFundo") < depth(painted));
+        for (const char *windowed : {"Data1", "Text3", "cmdUpdate", "cmdAdd", "Text1", "Dir1", "Drive1", "File1", "BotaoFecha"})
+            QVERIFY2(depth(painted) < depth(windowed), painted);
+    }
+    const QObjectList top = window->children();
+    QVERIFY(top.indexOf(window->controls().PainelEntrada) < top.indexOf(window->controls().Picture1));
+}
+
+void WindowTest::tabOrderStartsOnSaida()
+{
+    QTemporaryDir dir;
+    QVERIFY(!makeGame(dir, {{QStringLiteral("Ana")}}).isEmpty());
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    QTRY_COMPARE(QApplication::focusWidget(), window->controls().BotaoFecha);
+    window->controls().cmdUpdate->setEnabled(true); // a disabled button is skipped, like any
+    QStringList order;
+    for (int i = 0; i < 9; ++i) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(order, (QStringList{"BotaoFecha", "File1", "Drive1", "Dir1", "Text1", "cmdAdd", "cmdUpdate", "Picture1", "Text3"}));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("BotaoFecha"));
+}
+
+void WindowTest::enterOrSpaceOnSaidaEndsTheProgram_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void WindowTest::enterOrSpaceOnSaidaEndsTheProgram()
+{
+    QFETCH(int, key);
+    QTemporaryDir dir;
+    QVERIFY(!makeGame(dir, {{QStringLiteral("Ana")}}).isEmpty());
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    QTRY_COMPARE(QApplication::focusWidget(), window->controls().BotaoFecha);
+    QTest::keyClick(window->controls().BotaoFecha, Qt::Key(key));
+    QTRY_VERIFY(window->ended());
+    QCOMPARE(window->exitCode(), 0);
+}
+
+void WindowTest::arrowsMoveAndFillTheBoundControls()
+{
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("Ana"), makeBmp(30, 20, 0x00ff00), QStringLiteral("Piloto"), 12.5},
+        {QStringLiteral("Bruno"), {}, QStringLiteral("Médico"), QVariant()},
+        {QStringLiteral("Carla"), makeBmp(10, 10, 0x0000ff), QStringLiteral("Geóloga"), 700}});
+    QVERIFY(!path.isEmpty());
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    const app::WindowDesign &c = window->controls();
+    const auto shown = [&c] {
+        return QStringList{c.Text3->text(), c.Label14->text(), c.Label12->text(),
+            QStringLiteral("%1x%2").arg(c.Image1->picture().width()).arg(c.Picture1->picture().width())};
+    };
+    QCOMPARE(shown(), (QStringList{"Ana", "Piloto", "12.5", "30x30"}));
+    QCOMPARE(c.Label15->text(), QStringLiteral("3"));
+    QCOMPARE(c.Label16->text(), QStringLiteral("Em órbita"));
+    QCOMPARE(c.Label17->text(), QStringLiteral("Módulo Destiny"));
+    QCOMPARE(c.Label18->text(), QStringLiteral("87.5"));
+    QCOMPARE(c.Label19->text(), QStringLiteral("12"));
+    QCOMPARE(c.Label20->text(), QStringLiteral("40"));
+
+    clickArrow(*window, app::NavigatorBar::Next);
+    QCOMPARE(shown(), (QStringList{"Bruno", "Médico", "", "0x0"}));
+    clickArrow(*window, app::NavigatorBar::Last);
+    QCOMPARE(shown(), (QStringList{"Carla", "Geóloga", "700", "10x10"}));
+    clickArrow(*window, app::NavigatorBar::Next);
+    QCOMPARE(shown().first(), QStringLiteral("Carla"));
+    clickArrow(*window, app::NavigatorBar::Previous);
+    QCOMPARE(shown().first(), QStringLiteral("Bruno"));
+    clickArrow(*window, app::NavigatorBar::First);
+    QCOMPARE(shown().first(), QStringLiteral("Ana"));
+    clickArrow(*window, app::NavigatorBar::Previous);
+    QCOMPARE(shown().first(), QStringLiteral("Ana"));
+    QVERIFY(!window->ended());
+
+    // The arrows are square, as tall as the bar, two at each end.
+    app::NavigatorBar *bar = c.Data1;
+    QCOMPARE(bar->buttonRect(app::NavigatorBar::First), QRect(0, 0, 20, 20));
+    QCOMPARE(bar->buttonRect(app::NavigatorBar::Previous), QRect(20, 0, 20, 20));
+    QCOMPARE(bar->buttonRect(app::NavigatorBar::Next), QRect(249, 0, 20, 20));
+    QCOMPARE(bar->buttonRect(app::NavigatorBar::Last), QRect(269, 0, 20, 20));
+    QCOMPARE(bar->focusPolicy(), Qt::NoFocus);
+}
+
+void WindowTest::everyRepositionPlaysTheCue()
+{
+    QTemporaryDir dir;
+    QVERIFY(!makeGame(dir, {{QStringLiteral("Ana")}, {QStringLiteral("Bruno")}}).isEmpty());
+    sound::SoundCues::SoundId = 0;
+    sound::SoundCues::SoundData.clear();
+    app::ContactosISS window;
+    QSignalSpy repositioned(&window.navigator(), &crew::RecordNavigator::repositioned);
+    window.start(dir.path());
+    QCOMPARE(repositioned.count(), 1);
+    QCOMPARE(sound::SoundCues::SoundId, qint16(10));
+    QFile resource(QStringLiteral(":/ATM_SOUND/10"));
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    QCOMPARE(sound::SoundCues::SoundData, resource.readAll());
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    sound::SoundCues::SoundData.clear();
+    clickArrow(window, app::NavigatorBar::Next);
+    QCOMPARE(repositioned.count(), 2);
+    QCOMPARE(sound::SoundCues::SoundData.size(), 20352);
+}
+
+void WindowTest::changesAreDroppedOnMove()
+{
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("Ana")}, {QStringLiteral("Bruno")}});
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    const app::WindowDesign &c = window->controls();
+    QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+    c.Text3->setText(QStringLiteral("Alterado"));
+    window->putPicture(makeBmp(5, 5, 0xffffff), QImage(5, 5, QImage::Format_RGB32));
+    clickArrow(*window, app::NavigatorBar::Next);
+    QCOMPARE(c.Text3->text(), QStringLiteral("Bruno"));
+    clickArrow(*window, app::NavigatorBar::Previous);
+    QCOMPARE(c.Text3->text(), QStringLiteral("Ana"));
+    QVERIFY(c.Picture1->picture().isNull());
+    QVERIFY(c.cmdUpdate->isEnabled()); // moving leaves "Grava" as it was
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome || quote(Foto) FROM Disponiveis ORDER BY rowid")),
+        (QStringList{"AnaNULL", "BrunoNULL"}));
+    QVERIFY(!QFile::exists(path + QStringLiteral(".bak")));
+}
+
+void WindowTest::damagedPhotoShowsNothingAndGoesOn()
+{
+    QTemporaryDir dir;
+    QByteArray damaged = makeBmp(50, 50, 0x123456);
+    damaged.truncate(60);
+    QVERIFY(!makeGame(dir, {{QStringLiteral("Ana"), damaged}, {QStringLiteral("Bruno"), QByteArray("not a picture")}}).isEmpty());
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    QVERIFY(!window->ended());
+    QVERIFY(window->controls().Image1->picture().isNull());
+    clickArrow(*window, app::NavigatorBar::Next);
+    QCOMPARE(window->controls().Text3->text(), QStringLiteral("Bruno"));
+    QVERIFY(window->controls().Picture1->picture().isNull());
+    QVERIFY(watcher.boxes().isEmpty());
+}
+
+void WindowTest::startWithoutDatabaseReportsAndEnds()
+{
+    QTemporaryDir dir;
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    QVERIFY(window->ended());
+    QCOMPARE(window->exitCode(), 1);
+    QCOMPARE(watcher.boxes().size(), 1);
+    const ShownBox box = watcher.boxes().first();
+    QCOMPARE(box.title, QStringLiteral("zylcrew"));
+    QVERIFY2(box.text.contains(QStringLiteral("3024")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("stshv11.avm")), qPrintable(box.text));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("stshv11.avm"))));
+}
+
+void WindowTest::gravaStartsDisabled()
+{
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("Ana")}});
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    QVERIFY(!window->controls().cmdUpdate->isEnabled());
+    QTest::mouseClick(window->controls().cmdUpdate, Qt::LeftButton);
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis")), QStringList{"Ana"});
+}
+
+void WindowTest::acceptAndSave_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("withPicture");
+    QTest::addColumn<int>("acceptClicks");
+
+    QTest::newRow("new name") << "Beatriz Sá" << false << 1;
+    QTest::newRow("new name and picture") << "Beatriz Sá" << true << 1;
+    QTest::newRow("spaces are saved as typed") << "   " << false << 1;
+    QTest::newRow("Aceito twice, one save") << "Duplo" << true << 2;
+    QTest::newRow("unicode name") << "Ωμέγα 航天员" << false << 1;
+}
+
+void WindowTest::acceptAndSave()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, withPicture);
+    QFETCH(int, acceptClicks);
+
+    QTemporaryDir dir;
+    const QByteArray oldPhoto = makeBmp(20, 20, 0x0000ff);
+    const QString path = makeGame(dir, {{QStringLiteral("Ana"), oldPhoto}, {QStringLiteral("Bruno"), oldPhoto}});
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    const app::WindowDesign &c = window->controls();
+    clickArrow(*window, app::NavigatorBar::Next);
+    QSignalSpy repositioned(&window->navigator(), &crew::RecordNavigator::repositioned);
+
+    for (int i = 0; i < acceptClicks; ++i)
+        QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+    QVERIFY(c.cmdUpdate->isEnabled());
+    const QByteArray picture = makeBmp(33, 17, 0x00ff00);
+    if (withPicture) {
+        QImage image;
+        QVERIFY(image.loadFromData(picture));
+        window->putPicture(picture, image);
+    }
+    c.Text3->setText(name);
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+
+    QVERIFY(watcher.boxes().isEmpty());
+    QVERIFY(!window->ended());
+    QVERIFY(!c.cmdUpdate->isEnabled());
+    QCOMPARE(repositioned.count(), 1); // the jump back to the saved record
+    QCOMPARE(window->navigator().current()->bookmark, crew::Bookmark(2));
+    QCOMPARE(c.Text3->text(), name);
+    const QByteArray stored = withPicture ? picture : oldPhoto;
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid")), (QStringList{"Ana", name}));
+    QCOMPARE(query(path, QStringLiteral("SELECT Foto FROM Disponiveis ORDER BY rowid")),
+        (QStringList{QString::fromLatin1(oldPhoto.toHex()), QString::fromLatin1(stored.toHex())}));
+    QCOMPARE(c.Image1->picture().size(), withPicture ? QSize(33, 17) : QSize(20, 20));
+    QCOMPARE(c.Picture1->picture().size(), c.Image1->picture().size());
+    QCOMPARE(query(path + QStringLiteral(".bak"), QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid")),
+        (QStringList{"Ana", "Bruno"}));
+}
+
+void WindowTest::emptyNameIsRefused()
+{
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("Ana")}});
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    const app::WindowDesign &c = window->controls();
+    QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+    c.Text3->clear();
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(watcher.boxes().size(), 1);
+    const ShownBox box = watcher.boxes().first();
+    QCOMPARE(box.text, QStringLiteral("Têm de dar algum nome ao Astronauta"));
+    QCOMPARE(box.title, QStringLiteral("Info."));
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QTRY_COMPARE(window->focusWidget(), c.Text3);
+    QVERIFY(c.cmdUpdate->isEnabled());
+    QVERIFY(!window->ended());
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis")), QStringList{"Ana"});
+}
+
+void WindowTest::acceptOnEmptyTableEndsTheProgram()
+{
+    QTemporaryDir dir;
+    QVERIFY(!makeGame(dir, {}).isEmpty());
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    QVERIFY(!window->ended());
+    QTest::mouseClick(window->controls().cmdAdd, Qt::LeftButton);
+    QVERIFY(window->ended());
+    QCOMPARE(window->exitCode(), 1);
+    QCOMPARE(watcher.boxes().size(), 1);
+    QVERIFY(watcher.boxes().first().text.contains(QStringLiteral("3021")));
+}
+
+void WindowTest::lockedSaveKeepsTheEditForARetry()
+{
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("Ana")}});
+    sqlite3 *game = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &game), SQLITE_OK);
+
+    MessageBoxWatcher watcher([game](const ShownBox &) { sqlite3_exec(game, "ROLLBACK", nullptr, nullptr, nullptr); });
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    const app::WindowDesign &c = window->controls();
+    QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+    const QByteArray picture = makeBmp(9, 9, 0xabcdef);
+    QImage image;
+    QVERIFY(image.loadFromData(picture));
+    window->putPicture(picture, image);
+    c.Text3->setText(QStringLiteral("Nova"));
+
+    QCOMPARE(sqlite3_exec(game, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(watcher.boxes().size(), 1);
+    QVERIFY2(watcher.boxes().first().text.contains(QStringLiteral("3218")), qPrintable(watcher.boxes().first().text));
+    QVERIFY(!window->ended());
+    QVERIFY(c.cmdUpdate->isEnabled());
+    QCOMPARE(c.Text3->text(), QStringLiteral("Nova"));
+    QCOMPARE(c.Picture1->picture().size(), QSize(9, 9));
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome || quote(Foto) FROM Disponiveis")), QStringList{"AnaNULL"});
+
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(watcher.boxes().size(), 1);
+    QVERIFY(!c.cmdUpdate->isEnabled());
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome || '|' || hex(Foto) FROM Disponiveis")),
+        QStringList{QStringLiteral("Nova|") + QString::fromLatin1(picture.toHex().toUpper())});
+    sqlite3_close(game);
+}
+
+void WindowTest::saidaWhileEditingWritesNothing()
+{
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("Ana")}});
+    const QByteArray before = fileBytes(path);
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    QTest::mouseClick(window->controls().cmdAdd, Qt::LeftButton);
+    window->controls().Text3->setText(QStringLiteral("Perdido"));
+    QTest::mouseClick(window->controls().BotaoFecha, Qt::LeftButton);
+    QVERIFY(window->ended());
+    QCOMPARE(window->exitCode(), 0);
+    QCOMPARE(fileBytes(path), before);
+}
+
+void WindowTest::resizingMovesNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(!makeGame(dir, {{QStringLiteral("Ana")}}).isEmpty());
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    QHash<QString, QRect> before;
+    for (QWidget *child : window->findChildren<QWidget *>()) {
+        if (!child->objectName().isEmpty() && !child->objectName().startsWith(QLatin1String("qt_")))
+            before.insert(child->objectName(), child->geometry());
+    }
+    QVERIFY(before.size() > 30);
+    window->resize(300, 200);
+    QTest::qWait(10);
+    window->resize(1000, 700);
+    QTest::qWait(10);
+    for (auto control = before.cbegin(); control != before.cend(); ++control)
+        QCOMPARE(window->findChild<QWidget *>(control.key())->geometry(), control.value());
+}
+
+QTEST_MAIN(WindowTest)
+#include "tst_window.moc"
