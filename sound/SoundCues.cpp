@@ -1,5 +1,8 @@
 #include "sound/SoundCues.h"
 
+#include "sound/ResourceLoader.h"
+#include "sound/WavePlayer.h"
+
 #include <QCoreApplication>
 
 namespace sound {
@@ -7,8 +10,15 @@ namespace sound {
 qint16 SoundCues::SoundId = 0;
 QByteArray SoundCues::SoundData;
 
-app::Error SoundCues::PlaySoundResource(qint16)
+app::Error SoundCues::PlaySoundResource(qint16 id)
 {
+    QByteArray image;
+    if (const app::Error error = ResourceLoader().load(QStringLiteral("ATM_SOUND"), id, &image))
+        return error;
+    SoundData = image;
+    // The player's answer is not needed: a cue that cannot sound is silent by design.
+    [[maybe_unused]] const bool started =
+        WavePlayer::instance().playSound(SoundData, SND_ASYNC | SND_NODEFAULT | SND_MEMORY);
     QCoreApplication::processEvents();
     return {};
 }

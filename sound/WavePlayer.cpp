@@ -1,0 +1,155 @@
+#include "sound/WavePlayer.h"
+
+#include "sound/WaveImage.h"
+
+#include <QAudioSink>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QMediaDevices>
+#include <QTimer>
+#include <QtEndian>
+
+#include <cmath>
+#include <numbers>
+
+namespace sound {
+
+namespace {
+
+// Audio the server holds ahead of what is heard: the most of a cut-off cue that still
+// sounds after the next one starts, and the slack the window's thread has to feed the sink.
+constexpr qint64 SinkBufferMicroseconds = 60'000;
+
+QAudioFormat formatOf(const WaveImage &wave)
+{
+    QAudioFormat format;
+    format.setSampleRate(int(wave.sampleRate()));
+    format.setChannelCount(wave.channels());
+    switch (wave.bitsPerSample()) {
+    case 8:
+        format.setSampleFormat(QAudioFormat::UInt8);
+        break;
+    case 16:
+        format.setSampleFormat(QAudioFormat::Int16);
+        break;
+    default:
+        format.setSampleFormat(QAudioFormat::Int32);
+        break;
+    }
+    return format;
+}
+
+// The default sound: a short soft beep, for callers that do not pass SND_NODEFAULT.
+QByteArray defaultBeep(const QAudioFormat &format)
+{
+    const int frames = format.framesForDuration(120'000);
+    QByteArray pcm(qsizetype(frames) * 2, Qt::Uninitialized);
+    for (int n = 0; n < frames; ++n) {
+        const double t = double(n) / format.sampleRate();
+        const double fade = std::min(1.0, std::min(t, double(frames - n) / format.sampleRate()) / 0.01);
+        const auto sample = qint16(std::lround(9000.0 * fade * std::sin(2 * std::numbers::pi * 880.0 * t)));
+        qToLittleEndian(sample, pcm.data() + 2 * n);
+    }
+    return pcm;
+}
+
+QAudioFormat defaultBeepFormat()
+{
+    QAudioFormat format;
+    format.setSampleRate(44100);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+} // namespace
+
+WavePlayer::WavePlayer(QObject *parent)
+    : QObject(parent)
+    , m_devices(new QMediaDevices(this))
+{
+    // A new default output (a server started or stopped, a headset plugged in) gets a new sink.
+    connect(m_devices, &QMediaDevices::audioOutputsChanged, this, [this] {
+        if (m_sink && m_sinkDevice != QMediaDevices::defaultAudioOutput()) {
+            delete m_sink;
+            m_sink = nullptr;
+        }
+    });
+}
+
+WavePlayer::~WavePlayer()
+{
+    // The sink reads from m_stream until it is gone.
+    delete m_sink;
+}
+
+WavePlayer &WavePlayer::instance()
+{
+    static WavePlayer *player = new WavePlayer(QCoreApplication::instance());
+    return *player;
+}
+
+bool WavePlayer::playSound(const QByteArray &sound, quint32 flags)
+{
+    QByteArray image = sound;
+    if (!(flags & SND_MEMORY)) {
+        QFile file(QString::fromLocal8Bit(sound));
+        image = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    const std::optional<WaveImage> wave = WaveImage::parse(image);
+    if (wave && play(image, wave->dataOffset(), wave->dataSize(), formatOf(*wave), flags))
+        return true;
+    if (!(flags & SND_NODEFAULT))
+        playDefault(flags);
+    return false;
+}
+
+void WavePlayer::playDefault(quint32 flags)
+{
+    const QAudioFormat format = defaultBeepFormat();
+    if (m_defaultSound.isEmpty())
+        m_defaultSound = defaultBeep(format);
+    play(m_defaultSound, 0, m_defaultSound.size(), format, flags);
+}
+
+bool WavePlayer::play(const QByteArray &image, qsizetype offset, qsizetype size,
+                      const QAudioFormat &format, quint32 flags)
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
+        return false;
+    if (!openSink(device, format))
+        return false;
+    m_stream.start(image, offset, size);
+    if (!(flags & SND_ASYNC)) {
+        QEventLoop loop;
+        QTimer::singleShot(int((format.durationForBytes(int(size)) + SinkBufferMicroseconds) / 1000),
+                           &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+bool WavePlayer::openSink(const QAudioDevice &device, const QAudioFormat &format)
+{
+    const bool usable = m_sink && m_sinkDevice == device && m_sinkFormat == format
+                        && m_sink->error() != QAudio::FatalError && m_sink->error() != QAudio::OpenError
+                        && m_sink->state() != QAudio::StoppedState;
+    if (usable)
+        return true;
+    delete m_sink;
+    m_sink = nullptr;
+    if (!device.isFormatSupported(format))
+        return false;
+
+    m_sink = new QAudioSink(device, format, this);
+    m_sink->setBufferSize(format.bytesForDuration(SinkBufferMicroseconds));
+    m_sinkDevice = device;
+    m_sinkFormat = format;
+    m_stream.start({}, 0, 0);
+    m_sink->start(&m_stream);
+    return m_sink->state() != QAudio::StoppedState;
+}
+
+} // namespace sound

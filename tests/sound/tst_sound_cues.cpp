@@ -1,0 +1,140 @@
+// PlaySoundResource and the player's flags. Runs both where a sound server may be present
+// and, as sound_cues_without_server, where there is none: every call must complete alike.
+#include "sound/SoundCues.h"
+#include "sound/WavePlayer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMediaDevices>
+#include <QTemporaryDir>
+#include <QTest>
+
+using sound::SoundCues;
+using sound::WavePlayer;
+
+namespace {
+
+// The click lasts 10,063 samples at 44,100 Hz; a call that waited for it would take this long.
+constexpr qint64 ClickNanoseconds = 228'000'000;
+
+QByteArray embeddedClick()
+{
+    QFile resource(QStringLiteral(":/ATM_SOUND/10"));
+    return resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
+}
+
+} // namespace
+
+class SoundCuesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void playStoresTheResourceAndReturnsAtOnce();
+    void quickSuccessionReturnsAtOnce();
+    void waitingEventsRunInsideTheCall();
+    void missingResourceIsAnError_data();
+    void missingResourceIsAnError();
+    void playerFlags_data();
+    void playerFlags();
+};
+
+void SoundCuesTest::playStoresTheResourceAndReturnsAtOnce()
+{
+    const QByteArray click = embeddedClick();
+    QCOMPARE(click.size(), 20352);
+
+    SoundCues::SoundId = 10;
+    QElapsedTimer timer;
+    timer.start();
+    const app::Error error = SoundCues::PlaySoundResource(SoundCues::SoundId);
+    QVERIFY(timer.nsecsElapsed() < ClickNanoseconds);
+    QCOMPARE(error.number, int(app::NoError));
+    QCOMPARE(SoundCues::SoundData, click);
+    QCOMPARE(SoundCues::SoundId, qint16(10));
+}
+
+void SoundCuesTest::quickSuccessionReturnsAtOnce()
+{
+    // A save: the "Grava" cue, then at once the reposition cue.
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!SoundCues::PlaySoundResource(10));
+    QVERIFY(!SoundCues::PlaySoundResource(10));
+    QVERIFY(timer.nsecsElapsed() < ClickNanoseconds);
+    QCOMPARE(SoundCues::SoundData, embeddedClick());
+}
+
+void SoundCuesTest::waitingEventsRunInsideTheCall()
+{
+    bool ran = false;
+    QMetaObject::invokeMethod(this, [&ran] { ran = true; }, Qt::QueuedConnection);
+    QVERIFY(!SoundCues::PlaySoundResource(10));
+    QVERIFY(ran);
+}
+
+void SoundCuesTest::missingResourceIsAnError_data()
+{
+    QTest::addColumn<qint16>("id");
+    QTest::newRow("id 0") << qint16(0);
+    QTest::newRow("id 11") << qint16(11);
+    QTest::newRow("negative id") << qint16(-10);
+}
+
+void SoundCuesTest::missingResourceIsAnError()
+{
+    QFETCH(qint16, id);
+    SoundCues::SoundData = "previous cue";
+
+    const app::Error error = SoundCues::PlaySoundResource(id);
+    QCOMPARE(error.number, int(app::ResourceNotFound));
+    QVERIFY(error.description.contains(QStringLiteral("ATM_SOUND")));
+    QVERIFY(error.description.contains(QString::number(id)));
+    QCOMPARE(SoundCues::SoundData, QByteArray("previous cue"));
+}
+
+void SoundCuesTest::playerFlags_data()
+{
+    // What is passed: the click's image, the name of a file holding it, a name of no file,
+    // or the click's first 1000 bytes.
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<quint32>("flags");
+    QTest::addColumn<bool>("playable");
+
+    const quint32 memory = sound::SND_ASYNC | sound::SND_NODEFAULT | sound::SND_MEMORY;
+    const quint32 file = sound::SND_ASYNC | sound::SND_NODEFAULT;
+    QTest::newRow("image in memory") << "image" << memory << true;
+    QTest::newRow("file name") << "file name" << file << true;
+    QTest::newRow("file name passed as an image") << "file name" << memory << false;
+    QTest::newRow("image passed as a file name") << "image" << file << false;
+    QTest::newRow("missing file") << "missing file" << file << false;
+    QTest::newRow("malformed image") << "truncated image" << memory << false;
+}
+
+void SoundCuesTest::playerFlags()
+{
+    QFETCH(QString, argument);
+    QFETCH(quint32, flags);
+    QFETCH(bool, playable);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray click = embeddedClick();
+    QByteArray sound = click;
+    if (argument == QLatin1String("file name")) {
+        QFile file(dir.filePath(QStringLiteral("click.wav")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(click), qint64(click.size()));
+        sound = QFile::encodeName(file.fileName());
+    } else if (argument == QLatin1String("missing file")) {
+        sound = QFile::encodeName(dir.filePath(QStringLiteral("missing.wav")));
+    } else if (argument == QLatin1String("truncated image")) {
+        sound = click.left(1000);
+    }
+    // Nothing plays without a sound device, and the player says so only by its result.
+    const bool haveDevice = !QMediaDevices::defaultAudioOutput().isNull();
+    QCOMPARE(WavePlayer::instance().playSound(sound, flags), playable && haveDevice);
+}
+
+QTEST_GUILESS_MAIN(SoundCuesTest)
+#include "tst_sound_cues.moc"

@@ -1,0 +1,19 @@
+// The pictures of the program: a space station in orbit over a planet, painted without text.
+// The upper-left part of the background stays dark, since the window's labels lie over it.
+#pragma once
+
+#include <QImage>
+
+namespace make_resources {
+
+class StationScene
+{
+public:
+    static constexpr int Width = 640;
+    static constexpr int Height = 480;
+
+    static QImage background();
+    static QImage icon();
+};
+
+} // namespace make_resources
