@@ -1,12 +1,12 @@
 #include "photos/IcoDecoder.h"
 
+#include "photos/IconBitmap.h"
 #include "photos/LittleEndian.h"
 #include "photos/PictureDecoder.h"
 #include "photos/QtImageReading.h"
 
-#include <QtEndian>
-
 #include <optional>
+#include <variant>
 
 namespace photos {
 
@@ -14,108 +14,76 @@ namespace {
 
 constexpr qint64 DirectoryHeaderSize = 6;
 constexpr qint64 DirectoryEntrySize = 16;
-constexpr quint32 InfoHeaderSize = 40;
-constexpr quint32 UncompressedRgb = 0;
-constexpr qint64 LargestBitmapSide = 256;
-constexpr char PngSignature[] = "\x89PNG\r\n\x1a\n";
-constexpr qint64 PngSignatureSize = 8;
+constexpr quint16 IconType = 1;
+constexpr QByteArrayView PngSignature("\x89PNG\r\n\x1a\n", 8);
+constexpr quint32 PngHeaderChunkLength = 13;
 
-// One image of the icon, described by its own header rather than by the directory, which
-// writers often fill in wrongly.
-struct IconImage {
+struct PngImage {
     QByteArrayView data;
     qint64 width = 0;
     qint64 height = 0;
     int bitsPerPixel = 0;
-    bool png = false;
 };
 
-qint64 rowBytes(qint64 width, int bitsPerPixel)
-{
-    return (width * bitsPerPixel + 31) / 32 * 4;
-}
+// One image of the icon, described by its own header rather than by the directory, which
+// writers often fill in wrongly.
+using IconImage = std::variant<PngImage, IconBitmap>;
 
-std::optional<IconImage> describePng(QByteArrayView data)
+std::optional<PngImage> describePng(QByteArrayView data)
 {
     // The first chunk of a PNG is IHDR: length, type, width, height, bit depth, colour type.
-    const auto chunkLength = readBigEndian<quint32>(data, PngSignatureSize);
-    const auto width = readBigEndian<quint32>(data, PngSignatureSize + 8);
-    const auto height = readBigEndian<quint32>(data, PngSignatureSize + 12);
-    const auto bitDepth = readLittleEndian<quint8>(data, PngSignatureSize + 16);
-    const auto colourType = readLittleEndian<quint8>(data, PngSignatureSize + 17);
-    if (!chunkLength || !width || !height || !bitDepth || !colourType || *chunkLength != 13
-        || data.sliced(PngSignatureSize + 4, 4) != QByteArrayView("IHDR"))
+    const qint64 chunk = PngSignature.size();
+    const auto length = readBigEndian<quint32>(data, chunk);
+    const auto width = readBigEndian<quint32>(data, chunk + 8);
+    const auto height = readBigEndian<quint32>(data, chunk + 12);
+    const auto bitDepth = readLittleEndian<quint8>(data, chunk + 16);
+    const auto colourType = readLittleEndian<quint8>(data, chunk + 17);
+    if (!length || !width || !height || !bitDepth || !colourType || *length != PngHeaderChunkLength
+        || data.sliced(chunk + 4, 4) != QByteArrayView("IHDR") || *width == 0 || *height == 0)
         return std::nullopt;
     int channels = 0;
     switch (*colourType) {
-    case 0: case 3: channels = 1; break;
-    case 4: channels = 2; break;
-    case 2: channels = 3; break;
-    case 6: channels = 4; break;
+    case 0: case 3: channels = 1; break; // grey, palette
+    case 4: channels = 2; break;         // grey and alpha
+    case 2: channels = 3; break;         // RGB
+    case 6: channels = 4; break;         // RGB and alpha
     default: return std::nullopt;
     }
-    if (*width == 0 || *height == 0)
-        return std::nullopt;
-    return IconImage{data, qint64(*width), qint64(*height), channels * *bitDepth, true};
+    return PngImage{data, *width, *height, channels * *bitDepth};
 }
 
-std::optional<IconImage> describeBitmap(QByteArrayView data)
+std::optional<IconImage> describe(QByteArrayView data)
 {
-    // An info header whose height counts the colour rows and the transparency mask rows.
-    const auto headerSize = readLittleEndian<quint32>(data, 0);
-    const auto width = readLittleEndian<qint32>(data, 4);
-    const auto doubledHeight = readLittleEndian<qint32>(data, 8);
-    const auto bitsPerPixel = readLittleEndian<quint16>(data, 14);
-    const auto compression = readLittleEndian<quint32>(data, 16);
-    const auto coloursUsed = readLittleEndian<quint32>(data, 32);
-    if (!headerSize || !width || !doubledHeight || !bitsPerPixel || !compression || !coloursUsed
-        || *headerSize != InfoHeaderSize || *compression != UncompressedRgb)
+    if (data.startsWith(PngSignature)) {
+        if (const auto png = describePng(data))
+            return *png;
         return std::nullopt;
-    const qint64 height = *doubledHeight / 2;
-    if (*width <= 0 || *width > LargestBitmapSide || height <= 0 || height > LargestBitmapSide)
-        return std::nullopt;
-    const int bits = *bitsPerPixel;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
-        return std::nullopt;
-    qint64 paletteEntries = 0;
-    if (bits <= 8) {
-        paletteEntries = *coloursUsed != 0 ? qint64(*coloursUsed) : qint64(1) << bits;
-        if (paletteEntries > (qint64(1) << bits))
-            return std::nullopt;
     }
-    const qint64 needed = InfoHeaderSize + paletteEntries * 4 + rowBytes(*width, bits) * height
-        + rowBytes(*width, 1) * height;
-    if (data.size() < needed)
-        return std::nullopt;
-    return IconImage{data.first(needed), *width, height, bits, false};
+    if (const auto bitmap = IconBitmap::parse(data))
+        return *bitmap;
+    return std::nullopt;
 }
 
-// Wraps one bitmap image into an icon of its own whose directory agrees with the image's header,
-// so that Qt's icon reader sees sizes that have been checked.
-QByteArray singleImageIcon(const IconImage &image)
+qint64 areaOf(const IconImage &image)
 {
-    QByteArray icon(DirectoryHeaderSize + DirectoryEntrySize, '\0');
-    uchar *out = reinterpret_cast<uchar *>(icon.data());
-    qToLittleEndian<quint16>(1, out + 2); // type: icon
-    qToLittleEndian<quint16>(1, out + 4); // one image
-    uchar *entry = out + DirectoryHeaderSize;
-    entry[0] = uchar(image.width % LargestBitmapSide); // 256 is written as 0
-    entry[1] = uchar(image.height % LargestBitmapSide);
-    qToLittleEndian<quint16>(1, entry + 4);
-    qToLittleEndian<quint16>(quint16(image.bitsPerPixel), entry + 6);
-    qToLittleEndian<quint32>(quint32(image.data.size()), entry + 8);
-    qToLittleEndian<quint32>(quint32(icon.size()), entry + 12);
-    icon.append(image.data.data(), image.data.size());
-    return icon;
+    if (const auto *png = std::get_if<PngImage>(&image))
+        return png->width * png->height;
+    const auto &bitmap = std::get<IconBitmap>(image);
+    return qint64(bitmap.width()) * bitmap.height();
+}
+
+int depthOf(const IconImage &image)
+{
+    if (const auto *png = std::get_if<PngImage>(&image))
+        return png->bitsPerPixel;
+    return std::get<IconBitmap>(image).bitsPerPixel();
 }
 
 bool isBetter(const IconImage &candidate, const IconImage &best)
 {
-    const qint64 candidateArea = candidate.width * candidate.height;
-    const qint64 bestArea = best.width * best.height;
-    if (candidateArea != bestArea)
-        return candidateArea > bestArea;
-    return candidate.bitsPerPixel > best.bitsPerPixel;
+    if (areaOf(candidate) != areaOf(best))
+        return areaOf(candidate) > areaOf(best);
+    return depthOf(candidate) > depthOf(best);
 }
 
 } // namespace
@@ -125,12 +93,14 @@ app::Error decodeIco(QByteArrayView bytes, QImage *image)
     const auto reserved = readLittleEndian<quint16>(bytes, 0);
     const auto type = readLittleEndian<quint16>(bytes, 2);
     const auto count = readLittleEndian<quint16>(bytes, 4);
-    if (!reserved || !type || !count || *reserved != 0 || *type != 1 || *count == 0)
+    if (!reserved || !type || !count || *reserved != 0 || *type != IconType || *count == 0)
         return app::makeError(app::InvalidPicture);
     const qint64 directoryEnd = DirectoryHeaderSize + DirectoryEntrySize * *count;
     if (directoryEnd > bytes.size())
         return app::makeError(app::InvalidPicture);
 
+    // Every entry must lie inside the file and describe itself sensibly: an icon that lies about
+    // one of its images is refused as a whole.
     std::optional<IconImage> best;
     for (qint64 i = 0; i < *count; ++i) {
         const qint64 entry = DirectoryHeaderSize + DirectoryEntrySize * i;
@@ -139,20 +109,22 @@ app::Error decodeIco(QByteArrayView bytes, QImage *image)
         if (!size || !offset || *offset < directoryEnd || *offset > bytes.size()
             || *size > bytes.size() - *offset)
             return app::makeError(app::InvalidPicture);
-        const QByteArrayView data = bytes.sliced(*offset, *size);
-        const bool png = data.startsWith(QByteArrayView(PngSignature, PngSignatureSize));
-        const std::optional<IconImage> described = png ? describePng(data) : describeBitmap(data);
+        const std::optional<IconImage> described = describe(bytes.sliced(*offset, *size));
         if (!described)
             return app::makeError(app::InvalidPicture);
         if (!best || isBetter(*described, *best))
             best = described;
     }
 
-    if (best->width * best->height > MaxPicturePixels)
+    if (areaOf(*best) > MaxPicturePixels)
         return app::makeError(app::OutOfMemory);
-    if (best->png)
-        return readWithQt(best->data, "png", image);
-    return readWithQt(singleImageIcon(*best), "ico", image);
+    if (const auto *png = std::get_if<PngImage>(&*best))
+        return readWithQt(png->data, "png", image);
+    QImage decoded = std::get<IconBitmap>(*best).toImage();
+    if (decoded.isNull())
+        return app::makeError(app::OutOfMemory);
+    *image = std::move(decoded);
+    return {};
 }
 
 } // namespace photos
