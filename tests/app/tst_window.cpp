@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +49,8 @@ private slots:
     void emptyNameIsRefused();
     void acceptOnEmptyTableEndsTheProgram();
     void lockedSaveKeepsTheEditForARetry();
+    void eventsDuringTheCueKeepThingsConsistent_data();
+    void eventsDuringTheCueKeepThingsConsistent();
     void saidaWhileEditingWritesNothing();
     void resizingMovesNothing();
 
@@ -564,6 +567,71 @@ void WindowTest::lockedSaveKeepsTheEditForARetry()
     QCOMPARE(query(path, QStringLiteral("SELECT Nome || '|' || hex(Foto) FROM Disponiveis")),
         QStringList{QStringLiteral("Nova|") + QString::fromLatin1(picture.toHex().toUpper())});
     sqlite3_close(game);
+}
+
+namespace {
+
+// Queues a click that runs only when someone lets waiting events run.
+void postClick(QWidget *target, QPoint position)
+{
+    const QPointF global = target->mapToGlobal(QPointF(position));
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, QPointF(position), global,
+                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(position), global,
+                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+} // namespace
+
+void WindowTest::eventsDuringTheCueKeepThingsConsistent_data()
+{
+    QTest::addColumn<QString>("queued");
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<int>("saves");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("double click on Grava saves once") << "cmdUpdate" << "cmdUpdate" << 1 << QStringList{"Nova", "Bruno"};
+    QTest::newRow("double click on Aceito, then Grava") << "cmdAdd" << "cmdAdd" << 1 << QStringList{"Nova", "Bruno"};
+    QTest::newRow("move while Grava waits on its cue") << "Data1" << "cmdUpdate" << 1 << QStringList{"Ana", "Bruno"};
+}
+
+void WindowTest::eventsDuringTheCueKeepThingsConsistent()
+{
+    QFETCH(QString, queued);
+    QFETCH(QString, clicked);
+    QFETCH(int, saves);
+    QFETCH(QStringList, names);
+
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("Ana")}, {QStringLiteral("Bruno")}});
+    QVERIFY(exec(path, QStringLiteral("CREATE TABLE Saves (n); CREATE TRIGGER Counted AFTER UPDATE ON Disponiveis "
+                                      "BEGIN INSERT INTO Saves VALUES (1); END;")));
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    const app::WindowDesign &c = window->controls();
+    if (clicked != QLatin1String("cmdAdd"))
+        QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+    c.Text3->setText(QStringLiteral("Nova"));
+
+    auto *target = window->findChild<QWidget *>(queued);
+    const QPoint position = queued == QLatin1String("Data1") ? c.Data1->buttonRect(app::NavigatorBar::Next).center()
+                                                             : target->rect().center();
+    postClick(target, position);
+    QTest::mouseClick(window->findChild<QWidget *>(clicked), Qt::LeftButton);
+    if (clicked == QLatin1String("cmdAdd")) {
+        QVERIFY(c.cmdUpdate->isEnabled());
+        QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+    }
+    QCoreApplication::processEvents();
+
+    QVERIFY(watcher.boxes().isEmpty());
+    QVERIFY(!window->ended());
+    QVERIFY(!c.cmdUpdate->isEnabled());
+    QCOMPARE(query(path, QStringLiteral("SELECT count(*) FROM Saves")), QStringList{QString::number(saves)});
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid")), names);
+    QCOMPARE(c.Text3->text(), window->navigator().current()->nome);
+    QCOMPARE(query(path, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
 }
 
 void WindowTest::saidaWhileEditingWritesNothing()
