@@ -1,0 +1,214 @@
+# shellcheck shell=bash
+# Shared by the end-to-end tests, which source it with the program and the crew
+# database generator as arguments. The program runs on the X display in DISPLAY
+# and is driven with xdotool; the database is checked with the sqlite3 CLI.
+#
+# Places are the window design's twips (15 to a pixel); the controls lie in a
+# frame at the client area's origin, so their client coordinates are twips / 15.
+
+ZYLCREW=$1
+MAKE_CREW_DB=$2
+
+TITLE="$(printf '%40s' '')Aplicação desenvolvida para o Jogo ZYL ver.:[1.1] - [1.2] ou [CE] "
+DB=stshv11.avm
+
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$WORK/app.log" ]; then
+        sed 's/^/    zylcrew: /' "$WORK/app.log" >&2
+    fi
+    exit 1
+}
+
+[ -n "${DISPLAY:-}" ] || skip "DISPLAY is not set"
+for tool in xdotool xwininfo xprop xclip sqlite3; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+[ -x "$ZYLCREW" ] || fail "no program at '$ZYLCREW'"
+[ -x "$MAKE_CREW_DB" ] || fail "no generator at '$MAKE_CREW_DB'"
+
+WORK=$(mktemp -d)
+APP_PID=""
+WID=""
+
+cleanup() {
+    if [ -n "$APP_PID" ]; then
+        kill -9 "$APP_PID" 2>/dev/null
+        wait "$APP_PID" 2>/dev/null
+    fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# make_game_dir DIR COUNT: DIR holding a crew database of COUNT astronauts.
+make_game_dir() {
+    mkdir -p "$1" || fail "cannot create $1"
+    "$MAKE_CREW_DB" "$1/$DB" "$2" --seed=7 || fail "make_crew_db failed"
+}
+
+# start_app DIR: the program in the background with DIR as its current directory.
+start_app() {
+    : >"$WORK/app.log"
+    (cd "$1" && exec env -u QT_QPA_PLATFORM "$ZYLCREW") >"$WORK/app.log" 2>&1 &
+    APP_PID=$!
+}
+
+# wait_app SECONDS: waits for the program to end; its exit status in APP_STATUS.
+wait_app() {
+    local marker="$WORK/timed-out" watchdog
+    rm -f "$marker"
+    # A fresh child of bash runs the EXIT trap when a signal ends it, and the
+    # watchdog may be stopped before it could reset the trap.
+    trap - EXIT
+    (
+        trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+        sleep "$1" &
+        sleeper=$!
+        wait "$sleeper"
+        touch "$marker"
+        kill -9 "$APP_PID"
+    ) >/dev/null 2>&1 &
+    watchdog=$!
+    trap cleanup EXIT
+    wait "$APP_PID"
+    APP_STATUS=$?
+    kill "$watchdog" 2>/dev/null
+    wait "$watchdog" 2>/dev/null
+    APP_PID=""
+    [ ! -e "$marker" ] || fail "the program did not end within $1 seconds"
+}
+
+# The program's visible top-level windows, one id a line.
+app_windows() {
+    xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null
+}
+
+window_name() {
+    xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
+}
+
+# find_window: the main window in WID, focused.
+find_window() {
+    WID=$(timeout 10 xdotool search --sync --onlyvisible --all --pid "$APP_PID" --name 'Jogo ZYL ver' | head -n 1)
+    [ -n "$WID" ] || fail "the window did not appear"
+    xdotool windowfocus --sync "$WID" || fail "cannot focus the window"
+}
+
+# find_message_box: a visible window of the program other than the main window,
+# within 10 seconds, in BOX.
+find_message_box() {
+    local tries=0 id
+    BOX=""
+    while [ -z "$BOX" ]; do
+        for id in $(app_windows); do
+            [ "$(window_name "$id")" = "$TITLE" ] || BOX=$id
+        done
+        [ -n "$BOX" ] && break
+        tries=$((tries + 1))
+        [ "$tries" -le 100 ] || fail "no message box appeared"
+        sleep 0.1
+    done
+}
+
+# has_window_manager: true when a window manager runs (then it places the window).
+has_window_manager() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# client_geometry ID: "left top width height" of a window on the screen.
+client_geometry() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $NF }
+        /^ *Height:/ { h = $NF }
+        END { print x, y, w, h }'
+}
+
+# click X Y: a left click at client coordinates of the main window.
+click() {
+    xdotool mousemove --window "$WID" "$1" "$2" click 1 || fail "cannot click at $1,$2"
+}
+
+control_twips() {
+    case $1 in
+    Text3) echo 4200 960 4335 285 ;;
+    cmdAdd) echo 9000 960 630 300 ;;
+    cmdUpdate) echo 9720 960 645 285 ;;
+    BotaoFecha) echo 11040 960 600 300 ;;
+    *) fail "unknown control $1" ;;
+    esac
+}
+
+# click_control NAME: a click at the centre of a control of the design.
+click_control() {
+    local left top width height
+    read -r left top width height <<<"$(control_twips "$1")"
+    click $(((left + width / 2) / 15)) $(((top + height / 2) / 15))
+}
+
+# click_navigator first|previous|next|last: one of the arrow buttons of Data1,
+# squares as tall as the bar, two at each end.
+click_navigator() {
+    local left=280 top=88 width=289 height=20 x
+    case $1 in
+    first) x=$((left + height / 2)) ;;
+    previous) x=$((left + height + height / 2)) ;;
+    next) x=$((left + width - 2 * height + height / 2)) ;;
+    last) x=$((left + width - height / 2)) ;;
+    *) fail "unknown navigator button $1" ;;
+    esac
+    click "$x" $((top + height / 2))
+}
+
+key() {
+    xdotool key --clearmodifiers "$@" || fail "cannot press $*"
+}
+
+type_text() {
+    xdotool type --clearmodifiers --delay 40 -- "$1" || fail "cannot type $1"
+}
+
+# The text of Text3, copied through the clipboard.
+text3() {
+    click_control Text3
+    key ctrl+a ctrl+c
+    timeout 5 xclip -o -selection clipboard 2>/dev/null
+}
+
+# expect_text3 TEXT: Text3 shows TEXT within 5 seconds.
+expect_text3() {
+    local tries=0 shown
+    while :; do
+        shown=$(text3)
+        [ "$shown" = "$1" ] && return 0
+        tries=$((tries + 1))
+        [ "$tries" -le 25 ] || fail "Text3 shows '$shown', expected '$1'"
+        sleep 0.2
+    done
+}
+
+# sql FILE QUERY: the query's rows from a separate read-only connection, values quoted.
+sql() {
+    sqlite3 -batch -readonly -cmd '.timeout 3000' -cmd '.mode quote' "$1" "$2"
+}
+
+# name_of FILE ROWID: the stored Nome of one record, unquoted.
+name_of() {
+    sqlite3 -batch -readonly -cmd '.timeout 3000' "$1" "SELECT Nome FROM Disponiveis WHERE rowid = $2"
+}
+
+# wait_for_name FILE ROWID TEXT: the record's Nome becomes TEXT within 10 seconds.
+wait_for_name() {
+    local tries=0
+    until [ "$(name_of "$1" "$2" 2>/dev/null)" = "$3" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -le 50 ] || fail "record $2 of $1 holds '$(name_of "$1" "$2")', expected '$3'"
+        sleep 0.2
+    done
+}
