@@ -1,7 +1,6 @@
 // Windows bitmap (BMP) files.
 #pragma once
 
-#include <QStringList> // app/Error.h uses it without including it
 #include "app/Error.h"
 
 #include <QByteArrayView>

@@ -1,7 +1,6 @@
 // Turns the bytes of a bitmap, icon or metafile into an image.
 #pragma once
 
-#include <QStringList> // app/Error.h uses it without including it
 #include "app/Error.h"
 
 #include <QByteArrayView>

@@ -1,7 +1,6 @@
 // A picture file from disk: its exact bytes, kept for storing, and the image they decode to.
 #pragma once
 
-#include <QStringList> // app/Error.h uses it without including it
 #include "app/Error.h"
 
 #include <QByteArray>

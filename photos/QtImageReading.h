@@ -1,7 +1,6 @@
 // Decoding through Qt's image reader once a format has been told by sniffing.
 #pragma once
 
-#include <QStringList> // app/Error.h uses it without including it
 #include "app/Error.h"
 
 #include <QByteArrayView>

@@ -3,6 +3,7 @@
 // bounding box, or for a plain file the window its first SETWINDOWEXT sets, placed
 // at the window origin the records set. The window alone maps logical units to the
 // image, as when a host plays a metafile into a rectangle; viewport records are skipped.
+// When the drawing spills out of the frame, the drawing's own bounds fill the image instead.
 //
 // Drawing is bounded: the points drawn, the bitmap pixels decoded and an estimate
 // of the pixels painted have ceilings, and the records after a ceiling is hit are skipped.
@@ -67,7 +68,9 @@ private:
 
     // Bounds: each returns false once drawing must stop or skip.
     bool spendPoints(qint64 count);
-    bool spendPixels(const QRectF &deviceBounds);
+    // Counts a drawing's device bounds against the budget; while measuring, adds them
+    // to the drawn area unless content is false, and draws nothing.
+    bool spendPixels(const QRectF &deviceBounds, bool content = true);
 
     // Painter set-up for the current state.
     QPen makePen() const;
@@ -104,6 +107,9 @@ private:
     State m_state;
     QList<State> m_saved;
     QTransform m_transform;
+    QTransform m_fit;
+    bool m_measuring = false;
+    QRectF m_content;
     bool m_transformValid = false;
     QRectF m_frame;
     qreal m_dpr = 1;
