@@ -148,10 +148,37 @@ WmfPlayer::WmfPlayer(const WmfDocument &document, QImage &image)
 
 void WmfPlayer::run()
 {
+    // A first pass finds what the records draw; a picture that spills out of its
+    // frame is fitted to its drawing instead, as Windows does when it converts a metafile.
+    m_measuring = true;
+    updateTransform();
+    for (const WmfRecord &record : m_document.records) {
+        if (m_stopped)
+            return;
+        playRecord(record);
+    }
+    const QRectF canvas(0, 0, m_image.width(), m_image.height());
+    const qreal slackX = canvas.width() * 0.02;
+    const qreal slackY = canvas.height() * 0.02;
+    if (m_content.width() > 0 && m_content.height() > 0 && !canvas.adjusted(-slackX, -slackY, slackX, slackY).contains(m_content)) {
+        const qreal sx = canvas.width() / m_content.width();
+        const qreal sy = canvas.height() / m_content.height();
+        m_fit = QTransform(sx, 0, 0, sy, -m_content.left() * sx, -m_content.top() * sy);
+    }
+    m_measuring = false;
+    m_state = State();
+    m_state.windowOrg = m_frame.topLeft();
+    m_state.windowExt = QPointF(m_frame.width(), m_frame.height());
+    m_saved.clear();
+    m_objects = WmfObjectTable();
+    m_pointsLeft = MaxPoints;
+    m_bitmapPixelsLeft = MaxBitmapPixels;
+    m_clipDirty = true;
+
     m_painter.begin(&m_image);
     // The painter draws in device pixels; this player does all the mapping itself.
     m_painter.resetTransform();
-    m_painter.scale(1 / m_dpr, 1 / m_dpr);
+    m_painter.setWorldTransform(m_painter.deviceTransform().inverted());
     m_painter.setRenderHint(QPainter::Antialiasing);
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
     m_painter.setRenderHint(QPainter::TextAntialiasing);
@@ -190,7 +217,7 @@ void WmfPlayer::updateTransform()
             sy = sy < 0 ? -s : s;
         }
     }
-    m_transform = QTransform(sx, 0, 0, sy, -m_state.windowOrg.x() * sx, -m_state.windowOrg.y() * sy);
+    m_transform = QTransform(sx, 0, 0, sy, -m_state.windowOrg.x() * sx, -m_state.windowOrg.y() * sy) * m_fit;
     m_transformValid = qIsFinite(sx) && qIsFinite(sy) && sx != 0 && sy != 0;
 }
 
@@ -229,8 +256,13 @@ bool WmfPlayer::spendPoints(qint64 count)
     return true;
 }
 
-bool WmfPlayer::spendPixels(const QRectF &deviceBounds)
+bool WmfPlayer::spendPixels(const QRectF &deviceBounds, bool content)
 {
+    if (m_measuring) {
+        if (content)
+            m_content = m_content.isNull() ? deviceBounds : m_content.united(deviceBounds);
+        return false;
+    }
     const QRectF visible = deviceBounds.intersected(QRectF(0, 0, m_image.width(), m_image.height()));
     const qint64 cost = 1 + qint64(visible.width() + 1) * qint64(visible.height() + 1);
     if (cost > m_pixelsLeft) {
@@ -247,7 +279,7 @@ QPen WmfPlayer::makePen() const
     const int style = pen.style & 0x0F;
     if (style == PenNull)
         return Qt::NoPen;
-    const qreal width = qMax(deviceLength(pen.width), m_dpr);
+    const qreal width = qMax(deviceLength(pen.width), qMax<qreal>(1, m_dpr));
     QPen result(m_state.rop2 == R2Black ? QColor(Qt::black) : m_state.rop2 == R2White ? QColor(Qt::white) : pen.color,
                 qMin(width, MaxPenPixels));
     // Dashes apply only to thin pens, as on the original devices.
@@ -339,6 +371,9 @@ bool WmfPlayer::preparePainter(bool usePen, bool useBrush)
     m_painter.setPen(usePen ? makePen() : QPen(Qt::NoPen));
     m_painter.setBrush(useBrush ? makeBrush(m_state.brush) : QBrush(Qt::NoBrush));
     m_painter.setBrushOrigin(0, 0);
+    m_painter.setBackground(m_state.bkColor);
+    // Hatch gaps show the background colour in opaque mode.
+    m_painter.setBackgroundMode(m_state.bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
     return true;
 }
 
@@ -708,10 +743,7 @@ void WmfPlayer::drawArcFamily(const WmfRecord &record)
     const QPointF end = toDevice(in.s16(2), in.s16(0));
     const QPointF start = toDevice(in.s16(6), in.s16(4));
     const QRectF rect = deviceRect(in.s16(14), in.s16(12), in.s16(10), in.s16(8));
-    if (!in.ok() || rect.isEmpty() || !spendPoints(8) || !spendPixels(rect))
-        return;
-    const bool filled = record.function != wmf::Arc;
-    if (!preparePainter(true, filled))
+    if (!in.ok() || rect.isEmpty() || !spendPoints(8))
         return;
     const qreal startAngle = ellipseAngle(rect, start);
     qreal sweep = ellipseAngle(rect, end) - startAngle;
@@ -729,6 +761,8 @@ void WmfPlayer::drawArcFamily(const WmfRecord &record)
         if (record.function == wmf::Chord)
             path.closeSubpath();
     }
+    if (!spendPixels(path.boundingRect()) || !preparePainter(true, record.function != wmf::Arc))
+        return;
     m_painter.drawPath(path);
 }
 
@@ -784,6 +818,11 @@ void WmfPlayer::drawText(QByteArrayView bytes, qreal x, qreal y, quint16 options
 {
     if (!m_transformValid)
         return;
+    if (m_measuring) {
+        if (rect && (options & EtoOpaque))
+            spendPixels(*rect);
+        return;
+    }
     applyClip();
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter.setRenderHint(QPainter::Antialiasing);
@@ -869,7 +908,7 @@ void WmfPlayer::drawText(QByteArrayView bytes, qreal x, qreal y, quint16 options
     QTransform placement;
     placement.translate(origin.x(), origin.y());
     placement.rotate(-wmfFont.escapement / 10.0);
-    if (!spendPixels(placement.mapRect(box)))
+    if (!spendPixels(placement.mapRect(box), false))
         return;
 
     m_painter.save();
