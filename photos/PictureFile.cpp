@@ -21,15 +21,14 @@ app::Error loadPictureFile(const QString &fullName, PictureFile *out)
         return app::makeError(app::FileNotFound, {fullName});
     if (!info.isFile())
         return app::makeError(app::FileAccess, {fullName});
+    if (!info.isReadable())
+        return app::makeError(app::PermissionDenied, {fullName});
     if (info.size() > MaxPictureFileBytes)
         return app::makeError(app::OutOfMemory);
 
     QFile file(fullName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const int number = file.error() == QFileDevice::PermissionsError ? app::PermissionDenied
-                                                                          : app::FileAccess;
-        return app::makeError(number, {fullName});
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return app::makeError(app::FileAccess, {fullName});
     // The size is read again through the open file: it may have changed since it was looked at.
     const qint64 size = file.size();
     if (size > MaxPictureFileBytes)
