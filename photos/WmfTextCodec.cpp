@@ -104,13 +104,14 @@ WmfTextCodec::Text WmfTextCodec::decode(QByteArrayView bytes, quint8 charset)
         decoder = QStringDecoder("windows-1252");
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringConverter::Latin1);
-    const QString whole = QStringDecoder(encodingName(charset)).decode(bytes);
-    if (decoder.isValid() && whole.size() == bytes.size()) {
+    const QString whole = decoder.decode(bytes);
+    if (whole.size() == bytes.size() && !decoder.hasError()) {
         result.text = whole;
         for (qsizetype i = 0; i < bytes.size(); ++i)
             result.byteOfUnit.append(i);
         return result;
     }
+    decoder.resetState();
     // Fed a byte at a time, the decoder shows where each character starts in a multi-byte set.
     qsizetype charStart = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {

@@ -1,0 +1,47 @@
+// Feeds arbitrary bytes to the metafile sniffer, parser and player.
+#include "photos/WmfDecoder.h"
+#include "photos/WmfParser.h"
+#include "photos/WmfPlayer.h"
+
+#include <QGuiApplication>
+
+#include <cstdint>
+
+namespace {
+
+// Fonts need a GUI application; the offscreen platform needs no display.
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "wmf_fuzzer";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication *application = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QGuiApplication(argc, argv);
+    }();
+    Q_UNUSED(application);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    ensureApplication();
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    photos::looksLikeWmf(bytes);
+    const std::optional<photos::WmfDocument> document = photos::WmfParser::parse(bytes);
+    if (!document)
+        return 0;
+    // Whatever size a file declares, the player runs on a small canvas so that each input stays quick.
+    QImage canvas(48, 40, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(1.25);
+    canvas.fill(Qt::transparent);
+    photos::WmfPlayer::play(*document, canvas);
+    // The public entry too, for pictures small enough to draw every time.
+    const QSize natural = photos::wmfNaturalSize(bytes);
+    if (!natural.isEmpty() && qint64(natural.width()) * natural.height() <= 256 * 256) {
+        QImage image;
+        photos::decodeWmf(bytes, &image, 2.0);
+    }
+    return 0;
+}
