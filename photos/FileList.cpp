@@ -1,0 +1,68 @@
+#include "photos/FileList.h"
+
+#include "photos/DirectoryScanner.h"
+#include "photos/ListColours.h"
+#include "photos/ListFiller.h"
+
+#include <QDir>
+#include <QKeyEvent>
+
+namespace photos {
+
+FileList::FileList(QWidget *parent)
+    : QListWidget(parent)
+    , m_pattern(QString::fromLatin1(PicturePattern))
+    , m_scanner(new DirectoryScanner(this))
+    , m_filler(new ListFiller(this))
+{
+    setObjectName(QStringLiteral("File1"));
+    setListColours(this);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { emit fileClicked(item->text()); });
+    connect(m_scanner, &DirectoryScanner::scanned, this, [this](const QString &, const DirectoryContents &contents) {
+        m_scanning = false;
+        m_filler->fill(contents.files);
+    });
+    connect(m_scanner, &DirectoryScanner::failed, this, [this](const QString &, const app::Error &error) {
+        m_scanning = false;
+        emit listingFailed(error);
+    });
+    connect(m_filler, &ListFiller::finished, this, &FileList::listed);
+}
+
+bool FileList::setPath(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    if (const app::Error error = checkDirectory(clean)) {
+        emit listingFailed(error);
+        return false;
+    }
+    m_path = clean;
+    m_filler->cancel();
+    clear();
+    m_scanning = true;
+    m_scanner->scan(clean, m_pattern);
+    return true;
+}
+
+QString FileList::fileName() const
+{
+    const QListWidgetItem *item = currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+bool FileList::isListing() const
+{
+    return m_scanning || m_filler->isFilling();
+}
+
+void FileList::keyPressEvent(QKeyEvent *event)
+{
+    const int before = currentRow();
+    QListWidget::keyPressEvent(event);
+    if (currentRow() != before && currentItem())
+        emit fileClicked(currentItem()->text());
+}
+
+} // namespace photos
