@@ -912,6 +912,7 @@ void WmfPlayer::drawText(QByteArrayView bytes, qreal x, qreal y, quint16 options
         return;
 
     m_painter.save();
+    m_painter.setBackgroundMode(Qt::TransparentMode);
     if (rect && (options & EtoClipped))
         m_painter.setClipRect(*rect, m_painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     m_painter.setTransform(placement, true);
