@@ -1,42 +1,39 @@
-#include "sound/CueStream.h"
+#include "sound/CueCursor.h"
 
 #include <cstring>
 
 namespace sound {
 
-CueStream::CueStream(QObject *parent)
-    : QIODevice(parent)
+void CueCursor::start(const QByteArray &leadIn, const QByteArray &image, qsizetype offset, qsizetype size)
 {
-    // Unbuffered, so that no read-ahead of an old cue outlives the start of a new one.
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-}
-
-void CueStream::start(const QByteArray &image, qsizetype offset, qsizetype size)
-{
+    m_leadIn = leadIn;
+    m_leadInPosition = 0;
     m_image = image;
     m_position = offset;
     m_end = offset + size;
-    emit readyRead();
 }
 
-qint64 CueStream::bytesAvailable() const
+qsizetype CueCursor::remaining() const
 {
-    return (m_end - m_position) + QIODevice::bytesAvailable();
+    return (m_leadIn.size() - m_leadInPosition) + (m_end - m_position);
 }
 
-qint64 CueStream::readData(char *data, qint64 maxSize)
+qsizetype CueCursor::read(char *data, qsizetype maxSize)
 {
-    const qint64 count = qMin(maxSize, qint64(m_end - m_position));
-    if (count <= 0)
-        return 0;
-    std::memcpy(data, m_image.constData() + m_position, size_t(count));
-    m_position += count;
-    return count;
-}
-
-qint64 CueStream::writeData(const char *, qint64)
-{
-    return -1;
+    qsizetype copied = 0;
+    const qsizetype leadIn = qMin(maxSize, m_leadIn.size() - m_leadInPosition);
+    if (leadIn > 0) {
+        std::memcpy(data, m_leadIn.constData() + m_leadInPosition, size_t(leadIn));
+        m_leadInPosition += leadIn;
+        copied = leadIn;
+    }
+    const qsizetype samples = qMin(maxSize - copied, m_end - m_position);
+    if (samples > 0) {
+        std::memcpy(data + copied, m_image.constData() + m_position, size_t(samples));
+        m_position += samples;
+        copied += samples;
+    }
+    return copied;
 }
 
 } // namespace sound

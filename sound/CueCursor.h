@@ -1,30 +1,25 @@
-// The audio sink's source: serves the samples of the current cue, then nothing until the
-// next one. Starting a cue drops whatever the previous one had left.
+// What is left to play of the current cue: a lead-in, then a span of a wave image.
+// Starting a cue drops whatever the previous one had left.
 #pragma once
 
 #include <QByteArray>
-#include <QIODevice>
 
 namespace sound {
 
-class CueStream : public QIODevice
+class CueCursor
 {
-    Q_OBJECT
-
 public:
-    explicit CueStream(QObject *parent = nullptr);
+    // From now on serves leadIn, then image[offset, offset + size); both are shared, not copied.
+    void start(const QByteArray &leadIn, const QByteArray &image, qsizetype offset, qsizetype size);
 
-    // Serves image[offset, offset + size) from now on; the image is shared, not copied.
-    void start(const QByteArray &image, qsizetype offset, qsizetype size);
+    // Copies up to maxSize of the next bytes into data and returns how many; 0 once played out.
+    qsizetype read(char *data, qsizetype maxSize);
 
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override;
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override;
-    qint64 writeData(const char *data, qint64 maxSize) override;
+    qsizetype remaining() const;
 
 private:
+    QByteArray m_leadIn;
+    qsizetype m_leadInPosition = 0;
     QByteArray m_image;
     qsizetype m_position = 0;
     qsizetype m_end = 0;

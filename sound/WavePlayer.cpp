@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace sound {
 
@@ -20,6 +21,8 @@ namespace {
 // Audio the server holds ahead of what is heard: the most of a cut-off cue that still
 // sounds after the next one starts, and the slack the window's thread has to feed the sink.
 constexpr qint64 SinkBufferMicroseconds = 60'000;
+// Well inside the buffer, so that a late timer does not let the server run dry.
+constexpr int FeedIntervalMs = 10;
 
 QAudioFormat formatOf(const WaveImage &wave)
 {
@@ -67,20 +70,15 @@ QAudioFormat defaultBeepFormat()
 
 WavePlayer::WavePlayer(QObject *parent)
     : QObject(parent)
-    , m_devices(new QMediaDevices(this))
 {
-    // A new default output (a server started or stopped, a headset plugged in) gets a new sink.
-    connect(m_devices, &QMediaDevices::audioOutputsChanged, this, [this] {
-        if (m_sink && m_sinkDevice != QMediaDevices::defaultAudioOutput()) {
-            delete m_sink;
-            m_sink = nullptr;
-        }
-    });
+    m_feedTimer.setTimerType(Qt::PreciseTimer);
+    m_feedTimer.setInterval(FeedIntervalMs);
+    connect(&m_feedTimer, &QTimer::timeout, this, &WavePlayer::feed);
 }
 
 WavePlayer::~WavePlayer()
 {
-    // The sink reads from m_stream until it is gone.
+    // The sink goes before the buffers it has been given.
     delete m_sink;
 }
 
@@ -121,10 +119,14 @@ bool WavePlayer::play(const QByteArray &image, qsizetype offset, qsizetype size,
         return false;
     if (!openSink(device, format))
         return false;
-    m_stream.start(image, offset, size);
+    const QByteArray leadIn = std::exchange(m_leadIn, {});
+    m_cue.start(leadIn, image, offset, size);
+    feed();
+    m_feedTimer.start();
     if (!(flags & SND_ASYNC)) {
         QEventLoop loop;
-        QTimer::singleShot(int((format.durationForBytes(int(size)) + SinkBufferMicroseconds) / 1000),
+        const qint64 playing = format.durationForBytes(int(leadIn.size() + size)) + SinkBufferMicroseconds;
+        QTimer::singleShot(int(playing / 1000),
                            &loop, &QEventLoop::quit);
         loop.exec();
     }
@@ -133,13 +135,17 @@ bool WavePlayer::play(const QByteArray &image, qsizetype offset, qsizetype size,
 
 bool WavePlayer::openSink(const QAudioDevice &device, const QAudioFormat &format)
 {
+    // A new default output (a server started, a headset plugged in), a new format or a
+    // sink that lost its server gets a new sink.
     const bool usable = m_sink && m_sinkDevice == device && m_sinkFormat == format
                         && m_sink->error() != QAudio::FatalError && m_sink->error() != QAudio::OpenError
                         && m_sink->state() != QAudio::StoppedState;
     if (usable)
         return true;
+    m_feedTimer.stop();
     delete m_sink;
     m_sink = nullptr;
+    m_output = nullptr;
     if (!device.isFormatSupported(format))
         return false;
 
@@ -147,9 +153,25 @@ bool WavePlayer::openSink(const QAudioDevice &device, const QAudioFormat &format
     m_sink->setBufferSize(format.bytesForDuration(SinkBufferMicroseconds));
     m_sinkDevice = device;
     m_sinkFormat = format;
-    m_stream.start({}, 0, 0);
-    m_sink->start(&m_stream);
-    return m_sink->state() != QAudio::StoppedState;
+    // A sound server drops the first milliseconds of a stream that joins an output already
+    // playing, so a new sink begins with silence rather than with the click's attack.
+    m_leadIn = QByteArray(format.bytesForDuration(SinkBufferMicroseconds),
+                          format.sampleFormat() == QAudioFormat::UInt8 ? char(0x80) : char(0));
+    m_output = m_sink->start();
+    return m_output != nullptr && m_sink->state() != QAudio::StoppedState;
+}
+
+void WavePlayer::feed()
+{
+    const qsizetype free = m_sink ? m_sink->bytesFree() : 0;
+    if (free > 0) {
+        m_chunk.resize(free);
+        const qsizetype count = m_cue.read(m_chunk.data(), free);
+        if (count > 0)
+            m_output->write(m_chunk.constData(), count);
+    }
+    if (!m_sink || m_cue.remaining() == 0)
+        m_feedTimer.stop();
 }
 
 } // namespace sound

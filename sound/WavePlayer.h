@@ -1,18 +1,20 @@
 // Plays wave images without waiting, standing in for the platform's sndPlaySound:
-// the same flags, the same "did it start" result. One long-lived audio sink pulls from a
-// CueStream, so that starting a cue costs no new stream on the sound server, a cue plays
-// to its end, and a cue still sounding is cut off by the next one.
+// the same flags, the same "did it start" result. One long-lived audio sink is fed from a
+// CueCursor on a timer of the player's own, so that starting a cue costs no new stream on
+// the sound server, a cue plays to its end (the sink is never stopped under it), and a cue
+// still sounding is cut off by the next one after at most the sink's short buffer.
 #pragma once
 
-#include "sound/CueStream.h"
+#include "sound/CueCursor.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QByteArray>
 #include <QObject>
+#include <QTimer>
 
 class QAudioSink;
-class QMediaDevices;
+class QIODevice;
 
 namespace sound {
 
@@ -42,12 +44,18 @@ private:
               quint32 flags);
     void playDefault(quint32 flags);
     bool openSink(const QAudioDevice &device, const QAudioFormat &format);
+    // Tops the sink's buffer up from the cue; stops the timer once the cue is played out.
+    void feed();
 
-    QMediaDevices *m_devices = nullptr;
     QAudioSink *m_sink = nullptr;
     QAudioDevice m_sinkDevice;
     QAudioFormat m_sinkFormat;
-    CueStream m_stream;
+    QIODevice *m_output = nullptr;
+    QTimer m_feedTimer;
+    QByteArray m_chunk;
+    CueCursor m_cue;
+    // Silence that the first cue of a new sink starts with.
+    QByteArray m_leadIn;
     QByteArray m_defaultSound;
 };
 
