@@ -9,7 +9,7 @@ namespace {
 
 // Entries are added in small batches until this much time has passed, then the event loop runs.
 constexpr qint64 SliceMilliseconds = 15;
-constexpr qsizetype BatchSize = 256;
+constexpr qsizetype BatchSize = 1024;
 
 } // namespace
 
@@ -42,8 +42,13 @@ void ListFiller::addSlice()
     slice.start();
     while (m_next < m_texts.size() && slice.elapsed() < SliceMilliseconds) {
         const qsizetype end = std::min(m_texts.size(), m_next + BatchSize);
-        for (; m_next < end; ++m_next)
-            new QListWidgetItem(m_icon, m_texts[m_next], m_list);
+        const int first = m_list->count();
+        m_list->addItems(m_texts.mid(m_next, end - m_next));
+        if (!m_icon.isNull()) {
+            for (int row = first; row < m_list->count(); ++row)
+                m_list->item(row)->setIcon(m_icon);
+        }
+        m_next = end;
     }
     if (m_next < m_texts.size())
         return;
