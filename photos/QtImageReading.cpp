@@ -33,6 +33,9 @@ app::Error readWithQt(QByteArrayView bytes, const char *format, QImage *image)
         return app::makeError(app::InvalidPicture);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
+    // Asking every installed image plugin whether it reads the format would load them all,
+    // tens of milliseconds the first time.
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(false);
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull())
