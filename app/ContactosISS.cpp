@@ -3,6 +3,8 @@
 #include "app/CommandButton.h"
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
+#include "photos/MountTable.h"
+#include "photos/PhotoBrowser.h"
 #include "photos/PictureDecoder.h"
 #include "sound/SoundCues.h"
 
@@ -43,6 +45,12 @@ ContactosISS::ContactosISS(QWidget *parent) : QWidget(parent)
     connect(m_controls.Data1, &NavigatorBar::previousClicked, this, [this] { navigate(&crew::RecordNavigator::movePrevious); });
     connect(m_controls.Data1, &NavigatorBar::nextClicked, this, [this] { navigate(&crew::RecordNavigator::moveNext); });
     connect(m_controls.Data1, &NavigatorBar::lastClicked, this, [this] { navigate(&crew::RecordNavigator::moveLast); });
+    m_photoBrowser = new photos::PhotoBrowser(m_controls.Drive1, m_controls.Dir1, m_controls.File1, m_controls.Text1, this);
+    connect(m_photoBrowser, &photos::PhotoBrowser::pictureLoaded, this,
+        [this](const photos::PictureFile &picture) { putPicture(picture.bytes, picture.image); });
+    connect(m_photoBrowser, &photos::PhotoBrowser::pictureLoadFailed, this, &ContactosISS::File1_LoadFailed);
+    // A drive or directory that cannot be read must not end the program and lose a pending edit.
+    connect(m_photoBrowser, &photos::PhotoBrowser::browseFailed, this, &ContactosISS::reportRecoverable);
     connect(&m_navigator, &crew::RecordNavigator::repositioned, this, [this] {
         fillBoundControls();
         Data1_Reposition();
@@ -52,8 +60,11 @@ ContactosISS::ContactosISS(QWidget *parent) : QWidget(parent)
 
 void ContactosISS::start(const QString &directory)
 {
-    if (const app::Error error = m_navigator.open(directory))
+    if (const app::Error error = m_navigator.open(directory)) {
         reportUntrapped(error);
+        return;
+    }
+    m_photoBrowser->start(directory, photos::MountTable::read());
 }
 
 void ContactosISS::showEvent(QShowEvent *event)
@@ -163,7 +174,7 @@ void ContactosISS::cmdUpdate_Click()
     const QByteArray *foto = m_pendingFoto ? &*m_pendingFoto : nullptr;
     if (const app::Error error = m_navigator.saveBoundFields(m_nameToSave, foto)) {
         // Nothing was written; the edit stays in the controls so "Grava" can be pressed again.
-        reportSaveFailure(error);
+        reportRecoverable(error);
         return;
     }
     crew::Bookmark saved = 0;
@@ -189,8 +200,19 @@ void ContactosISS::reportUntrapped(const app::Error &error)
     endProgram(1);
 }
 
-void ContactosISS::reportSaveFailure(const app::Error &error)
+void ContactosISS::File1_LoadFailed()
 {
+    if (m_ended)
+        return;
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), QStringLiteral("Não encontra o Ficheiro *.BMP"),
+        QMessageBox::Ok, this);
+    box.exec();
+}
+
+void ContactosISS::reportRecoverable(const app::Error &error)
+{
+    if (m_ended)
+        return;
     QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
         QStringLiteral("Erro %1:\n\n%2").arg(error.number).arg(error.description), QMessageBox::Ok, this);
     box.exec();

@@ -5,12 +5,17 @@
 #include "app/Error.h"
 #include "app/WindowDesign.h"
 #include "crew/RecordNavigator.h"
+#include "photos/PictureFile.h"
 
 #include <QByteArray>
 #include <QPixmap>
 #include <QWidget>
 
 #include <optional>
+
+namespace photos {
+class PhotoBrowser;
+}
 
 namespace app {
 
@@ -21,7 +26,8 @@ class ContactosISS : public QWidget
 public:
     explicit ContactosISS(QWidget *parent = nullptr);
 
-    // Opens the crew table in directory and makes its first record current.
+    // Opens the crew table in directory and makes its first record current;
+    // the drive, directory and file lists show that directory.
     // On failure the error has been reported and ended() is true.
     void start(const QString &directory);
 
@@ -31,6 +37,7 @@ public:
 
     const WindowDesign &controls() const { return m_controls; }
     crew::RecordNavigator &navigator() { return m_navigator; }
+    photos::PhotoBrowser &photoBrowser() { return *m_photoBrowser; }
 
     // Puts a picture from disk into Picture1; "Grava" then stores its bytes.
     void putPicture(const QByteArray &bytes, const QImage &image);
@@ -53,11 +60,13 @@ private:
     void navigate(app::Error (crew::RecordNavigator::*step)());
     void playClickCue();
     void reportUntrapped(const app::Error &error);
-    void reportSaveFailure(const app::Error &error);
+    void reportRecoverable(const app::Error &error);
+    void File1_LoadFailed();
     void endProgram(int exitCode);
 
     WindowDesign m_controls;
     crew::RecordNavigator m_navigator;
+    photos::PhotoBrowser *m_photoBrowser = nullptr;
     std::optional<QByteArray> m_pendingFoto; // a picture put into Picture1 since the record became current
     QString m_nameToSave;
     QPixmap m_formPicture;

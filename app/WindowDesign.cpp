@@ -5,13 +5,14 @@
 #include "app/Design.h"
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
+#include "photos/DirectoryList.h"
+#include "photos/DriveList.h"
+#include "photos/FileList.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 
 namespace app {
 
@@ -157,12 +158,9 @@ void WindowDesign::build(QWidget *window)
     Text1 = place(new QLineEdit(QStringLiteral("*.Bmp; *.Wmf; *.Ico"), frame), "Text1", twipsRect(120, 7080, 1935, 285));
     setColours(Text1, Black, White);
 
-    Dir1 = place(new QListWidget(frame), "Dir1", twipsRect(120, 1080, 1935, 1830));
-    setColours(Dir1, Black, ListText);
-    Drive1 = place(new QComboBox(frame), "Drive1", twipsRect(120, 840, 1935, 315));
-    setColours(Drive1, Black, ListText);
-    File1 = place(new QListWidget(frame), "File1", twipsRect(120, 2835, 1935, 4155));
-    setColours(File1, Black, ListText);
+    Dir1 = place(new photos::DirectoryList(frame), "Dir1", twipsRect(120, 1080, 1935, 1830));
+    Drive1 = place(new photos::DriveList(frame), "Drive1", twipsRect(120, 840, 1935, 315));
+    File1 = place(new photos::FileList(frame), "File1", twipsRect(120, 2835, 1935, 4155));
 
     BotaoFecha = place(new CommandButton(QStringLiteral("Saida"), frame), "BotaoFecha", twipsRect(11040, 960, 600, 300));
     for (QWidget *button : std::initializer_list<QWidget *>{cmdUpdate, cmdAdd, BotaoFecha})

@@ -4,11 +4,15 @@
 
 #include <QString>
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QWidget;
+
+namespace photos {
+class DirectoryList;
+class DriveList;
+class FileList;
+} // namespace photos
 
 namespace app {
 
@@ -37,9 +41,9 @@ struct WindowDesign {
     CommandButton *cmdUpdate = nullptr;
     CommandButton *cmdAdd = nullptr;
     CommandButton *BotaoFecha = nullptr;
-    QComboBox *Drive1 = nullptr;
-    QListWidget *Dir1 = nullptr;
-    QListWidget *File1 = nullptr;
+    photos::DriveList *Drive1 = nullptr;
+    photos::DirectoryList *Dir1 = nullptr;
+    photos::FileList *File1 = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *Label3 = nullptr;

@@ -8,6 +8,7 @@
 #include "app/ContactosISS.h"
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
+#include "photos/FileList.h"
 #include "sound/SoundCues.h"
 
 #include <QComboBox>
@@ -51,6 +52,7 @@ private slots:
     void lockedSaveKeepsTheEditForARetry();
     void eventsDuringTheCueKeepThingsConsistent_data();
     void eventsDuringTheCueKeepThingsConsistent();
+    void pictureFromDiskGoesThroughGrava();
     void saidaWhileEditingWritesNothing();
     void resizingMovesNothing();
 
@@ -632,6 +634,48 @@ void WindowTest::eventsDuringTheCueKeepThingsConsistent()
     QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid")), names);
     QCOMPARE(c.Text3->text(), window->navigator().current()->nome);
     QCOMPARE(query(path, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+}
+
+void WindowTest::pictureFromDiskGoesThroughGrava()
+{
+    QTemporaryDir dir;
+    const QByteArray oldPhoto = makeBmp(12, 12, 0x0000ff);
+    const QString path = makeGame(dir, {{QStringLiteral("Ana"), oldPhoto}});
+    const QByteArray picture = makeBmp(21, 13, 0x00ff00);
+    for (const auto &[name, bytes] : {std::pair{"a retrato.BMP", picture}, std::pair{"b estragado.bmp", QByteArray("BM junk")}}) {
+        QFile file(dir.filePath(QString::fromUtf8(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    const app::WindowDesign &c = window->controls();
+    QCOMPARE(c.Text1->text(), QStringLiteral("*.Bmp; *.Wmf; *.Ico"));
+    QTRY_COMPARE(c.File1->count(), 2);
+    const auto select = [&c](int row) {
+        QListWidget *list = c.File1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
+    };
+
+    select(1);
+    QCOMPARE(watcher.boxes().size(), 1);
+    QCOMPARE(watcher.boxes().first().text, QStringLiteral("Não encontra o Ficheiro *.BMP"));
+    QCOMPARE(watcher.boxes().first().title, QStringLiteral("zylcrew"));
+    QCOMPARE(watcher.boxes().first().icon, QMessageBox::NoIcon);
+    QCOMPARE(c.Picture1->picture().size(), QSize(12, 12));
+
+    select(0);
+    QCOMPARE(watcher.boxes().size(), 1);
+    QCOMPARE(c.Picture1->picture().size(), QSize(21, 13));
+    QCOMPARE(c.Image1->picture().size(), QSize(12, 12));
+    QCOMPARE(query(path, QStringLiteral("SELECT hex(Foto) FROM Disponiveis")), QStringList{QString::fromLatin1(oldPhoto.toHex().toUpper())});
+
+    QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(query(path, QStringLiteral("SELECT hex(Foto) FROM Disponiveis")), QStringList{QString::fromLatin1(picture.toHex().toUpper())});
+    QCOMPARE(c.Image1->picture().size(), QSize(21, 13));
+    QCOMPARE(c.Picture1->picture().size(), QSize(21, 13));
 }
 
 void WindowTest::saidaWhileEditingWritesNothing()
