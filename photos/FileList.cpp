@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QKeyEvent>
 
+#include <algorithm>
+#include <iterator>
+
 namespace photos {
 
 FileList::FileList(QWidget *parent)
@@ -60,9 +63,18 @@ bool FileList::isListing() const
 void FileList::keyPressEvent(QKeyEvent *event)
 {
     const int before = currentRow();
+    const bool wasSelected = currentItem() && currentItem()->isSelected();
     QListWidget::keyPressEvent(event);
-    if (currentRow() != before && currentItem())
-        emit fileClicked(currentItem()->text());
+    QListWidgetItem *item = currentItem();
+    if (!item)
+        return;
+    // Focus alone makes the first file current without selecting it; an arrow key then
+    // selects it even though the cursor could not move (a list of one file).
+    static constexpr int Movements[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown};
+    if (std::find(std::begin(Movements), std::end(Movements), event->key()) != std::end(Movements) && !item->isSelected())
+        item->setSelected(true);
+    if (currentRow() != before || (item->isSelected() && !wasSelected))
+        emit fileClicked(item->text());
 }
 
 } // namespace photos
