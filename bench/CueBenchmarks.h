@@ -1,0 +1,10 @@
+#pragma once
+
+namespace bench {
+
+// How long PlaySoundResource keeps the calling thread: the process's first cue
+// (which opens the audio output) and the cues after it. Run them in a process
+// of their own, before anything else has played.
+void registerCueBenchmarks();
+
+} // namespace bench

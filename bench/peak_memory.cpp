@@ -1,0 +1,56 @@
+// peak_memory <game directory>
+//
+// Opens the crew table through the window, pages through every record with
+// "next" (photo decoded, bound controls filled), and prints the number of
+// records seen and the process's peak resident memory (VmHWM) in kB.
+#include "app/ApplicationSetup.h"
+#include "app/ContactosISS.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+qint64 peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: peak_memory <game directory>\n");
+        return 2;
+    }
+    app::setUpApplication();
+    app::ContactosISS window;
+    window.start(QString::fromLocal8Bit(argv[1]));
+    if (window.ended())
+        return 1;
+    crew::RecordNavigator &navigator = window.navigator();
+    qint64 records = navigator.current() ? 1 : 0;
+    for (;;) {
+        const crew::Bookmark before = navigator.current()->bookmark;
+        if (navigator.moveNext())
+            return 1;
+        if (navigator.current()->bookmark == before)
+            break;
+        ++records;
+    }
+    std::printf("%lld %lld\n", records, peakResidentKb());
+    return 0;
+}
