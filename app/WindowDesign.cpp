@@ -8,9 +8,9 @@
 #include "photos/DirectoryList.h"
 #include "photos/DriveList.h"
 #include "photos/FileList.h"
+#include "photos/PictureFile.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -99,7 +99,10 @@ void WindowDesign::build(QWidget *window)
     // controls lie above them and transparent labels show the picture.
     ImageFundo = place(new PictureBox(PictureBox::Background::Transparent, frame), "ImageFundo",
         twipsRect(2160, 600, 9600, 7200));
-    ImageFundo->setPicture(QImage(QStringLiteral(":/resources/background.bmp")));
+    // The program's own decoder: QImage would load every image plugin installed to find the format.
+    photos::PictureFile background;
+    photos::loadPictureFile(QStringLiteral(":/resources/background.bmp"), &background);
+    ImageFundo->setPicture(background.image);
 
     Label21 = label(frame, "Label21", twipsRect(120, 7920, 11655, 255),
         QStringLiteral("Personalize com esta aplicação o jogo ZYL mudando todas as fotos e nomes dos os Astronautas na ISS."),

@@ -5,8 +5,10 @@
 #include "photos/ListFiller.h"
 
 #include <QDir>
+#include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
-#include <QStyle>
+#include <QPixmap>
 
 namespace photos {
 
@@ -17,6 +19,18 @@ constexpr int IndentPerLevel = 2;
 QString indented(const QString &text, qsizetype level)
 {
     return QString(level * IndentPerLevel, u' ') + text;
+}
+
+// The style's own folder pictures, read as the PNG files they are: through QStyle::standardIcon
+// Qt asks every image plugin installed whether it reads them, which loads them all, tens of
+// milliseconds at start-up.
+QIcon folderIcon(const char *name)
+{
+    QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-16.png")
+                            .arg(QLatin1StringView(name)),
+                        "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
 }
 
 } // namespace
@@ -54,7 +68,7 @@ bool DirectoryList::setPath(const QString &path)
     m_subdirectories.clear();
     m_filler->cancel();
     clear();
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon open = folderIcon("diropen");
     for (qsizetype level = 0; level < m_ancestors.size(); ++level) {
         const QString name = level == 0 ? m_ancestors[0] : QDir(m_ancestors[level]).dirName();
         new QListWidgetItem(open, indented(name, level), this);
@@ -105,7 +119,7 @@ void DirectoryList::showContents(const DirectoryContents &contents)
     texts.reserve(contents.subdirectories.size());
     for (const QString &name : contents.subdirectories)
         texts.append(indented(name, m_ancestors.size()));
-    m_filler->fill(texts, style()->standardIcon(QStyle::SP_DirClosedIcon));
+    m_filler->fill(texts, folderIcon("dirclosed"));
 }
 
 } // namespace photos
