@@ -38,6 +38,7 @@ struct BmpHeader {
     int bitsPerPixel = 0;
     quint32 compression = UncompressedRgb;
     quint32 pixelOffset = 0;
+    bool topDown = false;
 };
 
 std::optional<BmpHeader> readHeader(QByteArrayView bytes)
@@ -67,7 +68,8 @@ std::optional<BmpHeader> readHeader(QByteArrayView bytes)
     if (!width || !height || !bitsPerPixel || !compression)
         return std::nullopt;
     header.width = *width;
-    header.height = std::llabs(qint64(*height)); // negative: rows stored top-down
+    header.height = std::llabs(qint64(*height));
+    header.topDown = *height < 0;
     header.bitsPerPixel = *bitsPerPixel;
     header.compression = *compression;
     return header;
@@ -213,6 +215,34 @@ void widenNarrowFields(const std::array<int, 4> &widths, QImage *image)
     }
 }
 
+// Plain 24-bit pixels after an info header, the usual photo: read here, since Qt's reader takes
+// several times as long over them.
+bool isPlainTrueColour(const BmpHeader &header)
+{
+    return header.headerSize == InfoHeaderSize && header.bitsPerPixel == 24 && header.compression == UncompressedRgb
+        && header.pixelOffset >= FileHeaderSize + InfoHeaderSize;
+}
+
+// Gives what Qt's reader gives: an RGB32 image with the header's resolution.
+app::Error decodeTrueColour(QByteArrayView bytes, const BmpHeader &header, QImage *image)
+{
+    QImage decoded(int(header.width), int(header.height), QImage::Format_RGB32);
+    if (decoded.isNull())
+        return app::makeError(app::OutOfMemory);
+    const qint64 rowBytes = (header.width * 24 + 31) / 32 * 4;
+    const auto *pixels = reinterpret_cast<const uchar *>(bytes.data()) + header.pixelOffset;
+    for (qint64 row = 0; row < header.height; ++row) {
+        const uchar *in = pixels + row * rowBytes;
+        auto *out = reinterpret_cast<QRgb *>(decoded.scanLine(int(header.topDown ? row : header.height - 1 - row)));
+        for (qint64 x = 0; x < header.width; ++x, in += 3)
+            out[x] = qRgb(in[2], in[1], in[0]);
+    }
+    decoded.setDotsPerMeterX(readLittleEndian<qint32>(bytes, FileHeaderSize + 24).value_or(0));
+    decoded.setDotsPerMeterY(readLittleEndian<qint32>(bytes, FileHeaderSize + 28).value_or(0));
+    *image = std::move(decoded);
+    return {};
+}
+
 } // namespace
 
 app::Error decodeBmp(QByteArrayView bytes, QImage *image)
@@ -226,6 +256,8 @@ app::Error decodeBmp(QByteArrayView bytes, QImage *image)
         return app::makeError(app::OutOfMemory);
     if (!holdsAllPixels(bytes, *header))
         return app::makeError(app::InvalidPicture);
+    if (isPlainTrueColour(*header))
+        return decodeTrueColour(bytes, *header, image);
 
     QImage decoded;
     const app::Error error = needsVersionFourHeader(*header)
