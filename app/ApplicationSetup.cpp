@@ -13,7 +13,11 @@ void setUpApplication()
     QApplication::setApplicationName(QString::fromLatin1(resources::ProgramName));
     QApplication::setApplicationVersion(QString::fromLatin1(resources::Version));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+    QFont dialogFont(QStringLiteral("Liberation Sans"), 8);
+    // The design's labels were sized for a slightly narrower face: at 96% width the
+    // longest caption, "Nome do Tripulante:", fits its label instead of losing its colon.
+    dialogFont.setStretch(96);
+    QApplication::setFont(dialogFont);
 }
 
 } // namespace app

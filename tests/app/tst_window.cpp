@@ -35,6 +35,7 @@ private slots:
     void controlsAtTheirPlaces();
     void captionsColoursAndFonts_data();
     void captionsColoursAndFonts();
+    void captionsFitTheirLabels();
     void windowCaptionPlaceAndStacking();
     void tabOrderStartsOnSaida();
     void enterOrSpaceOnSaidaEndsTheProgram_data();
@@ -232,6 +233,20 @@ void WindowTest::captionsColoursAndFonts()
     }
     if (name == QLatin1String("Text3"))
         QCOMPARE(static_cast<QLineEdit *>(control)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+}
+
+void WindowTest::captionsFitTheirLabels()
+{
+    QTemporaryDir dir;
+    QVERIFY(!makeGame(dir, {{QStringLiteral("Ana")}}).isEmpty());
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->text().isEmpty())
+            continue;
+        const int room = label->contentsRect().width();
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= room, qPrintable(label->objectName()));
+    }
 }
 
 void WindowTest::windowCaptionPlaceAndStacking()
