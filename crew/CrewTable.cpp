@@ -195,10 +195,58 @@ app::Error CrewTable::fetch(Seek seek, Bookmark from, std::optional<CrewRecord> 
     return {};
 }
 
+app::Error CrewTable::reopenIfReadOnly()
+{
+    // A file that was write-protected when it was opened stays read-only on that connection;
+    // once the player has lifted the protection, only a new connection can write.
+    if (sqlite3_db_readonly(m_db, "main") != 1)
+        return {};
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(m_filePath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const app::Error error = sqliteError(db, rc, m_filePath);
+        sqlite3_close(db);
+        return error;
+    }
+    const QString filePath = m_filePath;
+    close();
+    m_db = db;
+    m_filePath = filePath;
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    return {};
+}
+
+app::Error CrewTable::checkNameKept(Bookmark bookmark, const QByteArray &name)
+{
+    // A field declared numeric turns a name such as "007" into the number 7; such a save is
+    // refused rather than changing what the user typed.
+    sqlite3_stmt *statement = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, "SELECT typeof(\"Nome\") = 'text' AND CAST(\"Nome\" AS BLOB) = ?1 "
+                                      "FROM \"Disponiveis\" WHERE rowid = ?2", -1, &statement, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_blob(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int64(statement, 2, bookmark);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement);
+    const bool kept = rc == SQLITE_ROW && sqlite3_column_int(statement, 0) == 1;
+    const app::Error error = rc == SQLITE_ROW ? app::Error{} : fail(rc);
+    sqlite3_finalize(statement);
+    if (error)
+        return error;
+    if (!kept)
+        return app::makeError(app::DatabaseFailure,
+            {m_filePath, QStringLiteral("o campo 'Nome' não guarda este nome tal como foi escrito.")});
+    return {};
+}
+
 app::Error CrewTable::save(Bookmark bookmark, const QString &nome, const QByteArray *foto)
 {
     if (!m_db)
         return app::makeError(app::NoCurrentRecord);
+    if (const app::Error error = reopenIfReadOnly())
+        return error;
 
     // IMMEDIATE takes the write lock first, so a busy game is seen before anything is written.
     int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -235,6 +283,8 @@ app::Error CrewTable::save(Bookmark bookmark, const QString &nome, const QByteAr
         return rollback(stepError);
     if (sqlite3_changes(m_db) == 0)
         return rollback(app::makeError(app::RecordDeleted));
+    if (const app::Error error = checkNameKept(bookmark, name))
+        return rollback(error);
 
     rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)

@@ -49,6 +49,8 @@ public:
 private:
     app::Error checkSchema(const QString &directory);
     app::Error prepare(Seek seek, sqlite3_stmt **statement);
+    app::Error reopenIfReadOnly();
+    app::Error checkNameKept(Bookmark bookmark, const QByteArray &name);
     app::Error fail(int resultCode) const;
     void close();
 

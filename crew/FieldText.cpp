@@ -1,6 +1,7 @@
 #include "crew/FieldText.h"
 
 #include <QLocale>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
@@ -23,7 +24,9 @@ QString fieldText(sqlite3_stmt *statement, int column)
     default: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
         const int size = sqlite3_column_bytes(statement, column);
-        return QString::fromUtf8(text, size);
+        // QString::fromUtf8 would drop a leading byte order mark, which a name may hold.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return decoder.decode(QByteArrayView(text, size));
     }
     }
 }

@@ -1,0 +1,337 @@
+// Faults of the crew database met through the window: saves that fail keep the edit and the
+// file for a retry; a file that cannot serve as the crew table is reported and ends the
+// program; fields of odd types are shown and saved. Every check on the file goes through
+// a separate connection or its bytes.
+#include "CrewFixture.h"
+#include "FaultyVfs.h"
+#include "MessageBoxWatcher.h"
+#include "app/ApplicationSetup.h"
+#include "app/CommandButton.h"
+#include "app/ContactosISS.h"
+#include "app/PictureBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace testing_support;
+using reliability::FaultyVfs;
+
+namespace {
+
+const QString Database = QStringLiteral("stshv11.avm");
+const QString ContentsQuery = QStringLiteral("SELECT Nome || '|' || ifnull(hex(Foto), 'NULL') FROM Disponiveis ORDER BY rowid");
+
+std::vector<FixtureRow> threeAstronauts()
+{
+    return {{QStringLiteral("Ana"), makeBmp(8, 8, 0x0000ff)}, {QStringLiteral("Bruno")}, {QStringLiteral("Carla")}};
+}
+
+std::unique_ptr<app::ContactosISS> startWindow(const QString &directory)
+{
+    auto window = std::make_unique<app::ContactosISS>();
+    window->start(directory);
+    if (!window->ended()) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+    }
+    return window;
+}
+
+// Root writes through any mode bits; there the file is opened read-only the way SQLite
+// opens it when the system refuses writing.
+void writeProtect(const QString &path)
+{
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
+        FaultyVfs::install().protect(path);
+}
+
+// Another process holding the file, as the running game does.
+class LockHolder
+{
+public:
+    LockHolder(const QString &path, const QString &mode)
+    {
+        m_process.start(QStringLiteral(HOLD_LOCK), {path, mode});
+        m_locked = m_process.waitForReadyRead(10000) && m_process.readLine().trimmed() == "locked";
+    }
+    ~LockHolder() { release(); }
+    bool isLocked() const { return m_locked; }
+    void release()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_process;
+    bool m_locked = false;
+};
+
+} // namespace
+
+class DatabaseFaultsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void failedSaveKeepsTheEditAndTheFile_data();
+    void failedSaveKeepsTheEditAndTheFile();
+    void unusableFileIsReportedAndEnds_data();
+    void unusableFileIsReportedAndEnds();
+    void oddFieldTypesAreShownAndSaved_data();
+    void oddFieldTypesAreShownAndSaved();
+};
+
+void DatabaseFaultsTest::initTestCase()
+{
+    app::setUpApplication();
+    FaultyVfs::install();
+}
+
+void DatabaseFaultsTest::cleanup()
+{
+    FaultyVfs::install().heal();
+}
+
+void DatabaseFaultsTest::failedSaveKeepsTheEditAndTheFile_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<bool>("backupMade");
+
+    QTest::newRow("read-only file") << "read-only" << 3027 << "stshv11.avm" << true;
+    QTest::newRow("locked by another process") << "locked" << 3218 << "stshv11.avm" << true;
+    QTest::newRow("disk full while keeping the backup") << "full:backup" << 61 << "stshv11.avm.bak" << false;
+    QTest::newRow("disk full while writing the journal") << "full:journal" << 61 << "stshv11.avm" << true;
+    QTest::newRow("disk full while growing the database") << "full:database" << 61 << "stshv11.avm" << true;
+    QTest::newRow("device fails writing the database") << "ioerror:database" << 3043 << "stshv11.avm" << true;
+    QTest::newRow("field refuses the value") << "refused" << 3197 << "nome recusado" << true;
+}
+
+void DatabaseFaultsTest::failedSaveKeepsTheEditAndTheFile()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, number);
+    QFETCH(QString, named);
+    QFETCH(bool, backupMade);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(Database);
+    QVERIFY(createCrewDatabase(path, threeAstronauts()));
+    if (fault == QLatin1String("refused"))
+        QVERIFY(exec(path, QStringLiteral("CREATE TRIGGER Recusa BEFORE UPDATE OF Nome ON Disponiveis "
+                                          "BEGIN SELECT RAISE(ABORT, 'nome recusado'); END")));
+    const QStringList contentsBefore = query(path, ContentsQuery);
+    if (fault == QLatin1String("read-only"))
+        writeProtect(path);
+    const QByteArray bytesBefore = fileBytes(path);
+
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    QVERIFY(!window->ended());
+    const app::WindowDesign &c = window->controls();
+    QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+    // Big enough that the database must grow to hold it.
+    const QByteArray picture = makeBmp(160, 120, 0x33cc66);
+    QImage image;
+    QVERIFY(image.loadFromData(picture));
+    window->putPicture(picture, image);
+    const QString name = QStringLiteral("Núria Ferraz");
+    c.Text3->setText(name);
+
+    std::unique_ptr<LockHolder> game;
+    if (fault == QLatin1String("locked")) {
+        game = std::make_unique<LockHolder>(path, QStringLiteral("write"));
+        QVERIFY(game->isLocked());
+    } else if (fault.startsWith(QLatin1String("full:")) || fault.startsWith(QLatin1String("ioerror:"))) {
+        const QString where = fault.section(u':', 1);
+        const FaultyVfs::FileKind kind = where == QLatin1String("backup") ? FaultyVfs::FileKind::Backup
+            : where == QLatin1String("journal")                          ? FaultyVfs::FileKind::Journal
+                                                                         : FaultyVfs::FileKind::Database;
+        if (fault.startsWith(QLatin1String("full:")))
+            FaultyVfs::install().fillDisk(kind);
+        else
+            FaultyVfs::install().breakWrites(kind);
+    }
+
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+
+    // Told: one warning with the number and a description naming the file or the cause.
+    QCOMPARE(watcher.boxes().size(), 1);
+    const ShownBox box = watcher.boxes().first();
+    QCOMPARE(box.title, QStringLiteral("zylcrew"));
+    QVERIFY2(box.text.contains(QString::number(number)), qPrintable(box.text));
+    QVERIFY2(box.text.contains(named), qPrintable(box.text));
+    // Goes on, with the edit kept for a retry.
+    QVERIFY(!window->ended());
+    QVERIFY(c.cmdUpdate->isEnabled());
+    QCOMPARE(c.Text3->text(), name);
+    QCOMPARE(c.Picture1->picture().size(), QSize(160, 120));
+
+    // The fault goes away: the player frees space, closes the game, lifts the protection.
+    FaultyVfs::install().heal();
+    if (game)
+        game->release();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (fault == QLatin1String("refused"))
+        QVERIFY(exec(path, QStringLiteral("DROP TRIGGER Recusa")));
+    else
+        QCOMPARE(fileBytes(path), bytesBefore);
+    QCOMPARE(query(path, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    QCOMPARE(query(path, ContentsQuery), contentsBefore);
+    QCOMPARE(QFile::exists(path + QStringLiteral(".bak")), backupMade);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".bak.part")));
+
+    // "Grava" again saves.
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(watcher.boxes().size(), 1);
+    QVERIFY(!c.cmdUpdate->isEnabled());
+    QStringList contentsAfter = contentsBefore;
+    contentsAfter[0] = name + u'|' + QString::fromLatin1(picture.toHex().toUpper());
+    QCOMPARE(query(path, ContentsQuery), contentsAfter);
+    QCOMPARE(query(path, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    QCOMPARE(query(path + QStringLiteral(".bak"), ContentsQuery), contentsBefore);
+    QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+}
+
+void DatabaseFaultsTest::unusableFileIsReportedAndEnds_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("table lacks a field") << "lacks Fadiga" << 3265 << "Fadiga";
+    QTest::newRow("no crew table") << "no table" << 3078 << "Disponiveis";
+    QTest::newRow("empty file") << "empty" << 3078 << "Disponiveis";
+    QTest::newRow("not a database") << "text" << 3049 << "stshv11.avm";
+    QTest::newRow("truncated database") << "truncated" << 3049 << "stshv11.avm";
+    QTest::newRow("header cut short") << "header" << 3049 << "stshv11.avm";
+    QTest::newRow("held exclusively by another process") << "exclusive" << 3218 << "stshv11.avm";
+}
+
+void DatabaseFaultsTest::unusableFileIsReportedAndEnds()
+{
+    QFETCH(QString, file);
+    QFETCH(int, number);
+    QFETCH(QString, named);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(Database);
+    std::vector<FixtureRow> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back({QStringLiteral("Astronauta %1").arg(i), makeBmp(16, 16, quint32(i) * 997)});
+    if (file == QLatin1String("lacks Fadiga")) {
+        QVERIFY(createCrewDatabase(path, {},
+            QStringLiteral("CREATE TABLE Disponiveis (Nome TEXT, Foto BLOB, Profissao TEXT, Valor INTEGER, "
+                           "StatusA INTEGER, StatusB TEXT, Area TEXT, Saude REAL, Stress INTEGER)")));
+        QVERIFY(exec(path, QStringLiteral("INSERT INTO Disponiveis (Nome) VALUES ('Ana')")));
+    } else if (file == QLatin1String("no table")) {
+        QVERIFY(createCrewDatabase(path, {}, QStringLiteral("CREATE TABLE Tripulantes (Nome TEXT)")));
+    } else if (file == QLatin1String("empty") || file == QLatin1String("text")) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        if (file == QLatin1String("text"))
+            out.write("Nome;Foto\nAna;\n");
+    } else {
+        QVERIFY(createCrewDatabase(path, many));
+        if (file != QLatin1String("exclusive")) {
+            QFile out(path);
+            QVERIFY(out.resize(file == QLatin1String("header") ? 60 : out.size() / 3));
+        }
+    }
+    std::unique_ptr<LockHolder> game;
+    if (file == QLatin1String("exclusive")) {
+        game = std::make_unique<LockHolder>(path, QStringLiteral("exclusive"));
+        QVERIFY(game->isLocked());
+    }
+    const QByteArray bytesBefore = fileBytes(path);
+
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    QVERIFY(window->ended());
+    QCOMPARE(window->exitCode(), 1);
+    QCOMPARE(watcher.boxes().size(), 1);
+    const ShownBox box = watcher.boxes().first();
+    QCOMPARE(box.title, QStringLiteral("zylcrew"));
+    QVERIFY2(box.text.contains(QString::number(number)), qPrintable(box.text));
+    QVERIFY2(box.text.contains(named), qPrintable(box.text));
+
+    if (game)
+        game->release();
+    QCOMPARE(fileBytes(path), bytesBefore);
+    const QStringList leftBehind = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(leftBehind, QStringList{Database});
+}
+
+void DatabaseFaultsTest::oddFieldTypesAreShownAndSaved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("a name") << "Rui Gomes" << true;
+    QTest::newRow("digits among letters") << "Agente 007" << true;
+    // The numeric field would keep 7 and 1000 (spaces around digits too): refused, told, the edit kept.
+    QTest::newRow("digits with a space") << "007 " << false;
+    QTest::newRow("digits with leading zeros") << "007" << false;
+    QTest::newRow("a name like a number") << "1e3" << false;
+}
+
+void DatabaseFaultsTest::oddFieldTypesAreShownAndSaved()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, saved);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(Database);
+    // Types the editor never declares: numbers for names, text for photos, blobs for numbers.
+    QVERIFY(createCrewDatabase(path, {},
+        QStringLiteral("CREATE TABLE Disponiveis (Nome INTEGER, Foto TEXT, Profissao BLOB, Valor TEXT, "
+                       "StatusA REAL, StatusB DATETIME, Area NUMERIC, Saude VARCHAR(3), Stress BOOLEAN, Fadiga)")));
+    QVERIFY(exec(path, QStringLiteral("INSERT INTO Disponiveis VALUES (42, 'sem foto', x'4d6564', '1.5e3', 2, "
+                                      "'2024-01-01', 'Zarya', 99.5, 1, NULL)")));
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    QVERIFY(!window->ended());
+    const app::WindowDesign &c = window->controls();
+    QCOMPARE(c.Text3->text(), QStringLiteral("42"));
+    QVERIFY(c.Image1->picture().isNull());
+    QCOMPARE(c.Label14->text(), QStringLiteral("Med"));
+    QCOMPARE(c.Label12->text(), QStringLiteral("1.5e3"));
+
+    QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+    c.Text3->setText(name);
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+    QVERIFY(!window->ended());
+    QCOMPARE(c.Text3->text(), name);
+    QCOMPARE(query(path, QStringLiteral("SELECT Foto FROM Disponiveis")), QStringList{"sem foto"});
+    if (saved) {
+        QVERIFY(watcher.boxes().isEmpty());
+        QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis")), QStringList{name});
+        return;
+    }
+    QCOMPARE(watcher.boxes().size(), 1);
+    QVERIFY2(watcher.boxes().first().text.contains(QStringLiteral("3197")), qPrintable(watcher.boxes().first().text));
+    QVERIFY(c.cmdUpdate->isEnabled());
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis")), QStringList{"42"});
+}
+
+QTEST_MAIN(DatabaseFaultsTest)
+#include "tst_databasefaults.moc"
