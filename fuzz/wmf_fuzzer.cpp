@@ -1,32 +1,14 @@
 // Feeds arbitrary bytes to the metafile sniffer, parser and player.
+#include "FuzzSupport.h"
 #include "photos/WmfDecoder.h"
 #include "photos/WmfParser.h"
 #include "photos/WmfPlayer.h"
 
-#include <QGuiApplication>
-
 #include <cstdint>
-
-namespace {
-
-// Fonts need a GUI application; the offscreen platform needs no display.
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "wmf_fuzzer";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication *application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    Q_UNUSED(application);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    ensureApplication();
+    fuzz::ensureGuiApplication();
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     photos::looksLikeWmf(bytes);
     const std::optional<photos::WmfDocument> document = photos::WmfParser::parse(bytes);
