@@ -217,18 +217,16 @@ void BadFilesTest::symbolicLinkLoops()
         QVERIFY(rowOf(c.File1, QStringLiteral("real.bmp")) >= 0);
     }
     QCOMPARE(watcher.boxes().size(), 1);
-    QVERIFY2(watcher.boxes().first().text.startsWith(QStringLiteral("Erro ")), qPrintable(watcher.boxes().first().text));
+    QVERIFY2(watcher.boxes().first().text.startsWith(QStringLiteral("Erro 75:")), qPrintable(watcher.boxes().first().text));
     QCOMPARE(c.Dir1->path(), deepest);
     QCOMPARE(c.File1->path(), deepest);
     QCOMPARE(c.Text1->text(), QDir::toNativeSeparators(deepest));
 
-    // A picture whose link never ends fails like a missing file; the real one still loads.
-    const int looped = rowOf(c.File1, QStringLiteral("x.bmp"));
-    if (looped >= 0) {
-        clickRow(c.File1, looped);
-        QCOMPARE(watcher.boxes().size(), 2);
-        QCOMPARE(watcher.boxes().last().text, NotFound);
-    }
+    // Links that lead only to each other name nothing: they are left out of both lists.
+    QCOMPARE(subdirectoryRow(c.Dir1, QStringLiteral("ping")), -1);
+    QCOMPARE(subdirectoryRow(c.Dir1, QStringLiteral("pong")), -1);
+    QCOMPARE(rowOf(c.File1, QStringLiteral("x.bmp")), -1);
+    QCOMPARE(rowOf(c.File1, QStringLiteral("y.bmp")), -1);
     clickRow(c.File1, rowOf(c.File1, QStringLiteral("real.bmp")));
     QCOMPARE(c.Picture1->picture().size(), QSize(5, 5));
     QVERIFY(!window->ended());
