@@ -1,5 +1,6 @@
 #include "PhotoSource.h"
 
+#include "MetafilePortrait.h"
 #include "PictureEncoder.h"
 #include "PortraitPainter.h"
 
@@ -26,6 +27,7 @@ std::optional<PhotoKind> PhotoSource::kindFromName(const QString &name)
         {QStringLiteral("ico"), PhotoKind::Ico},
         {QStringLiteral("small-ico"), PhotoKind::SmallIco},
         {QStringLiteral("big-bmp"), PhotoKind::BigBmp},
+        {QStringLiteral("wmf"), PhotoKind::Wmf},
     };
     const auto found = kinds.find(name);
     if (found == kinds.end())
@@ -35,6 +37,8 @@ std::optional<PhotoKind> PhotoSource::kindFromName(const QString &name)
 
 QString PhotoSource::extension(PhotoKind kind)
 {
+    if (kind == PhotoKind::Wmf)
+        return QStringLiteral("wmf");
     return kind == PhotoKind::Ico || kind == PhotoKind::SmallIco ? QStringLiteral("ico") : QStringLiteral("bmp");
 }
 
@@ -68,6 +72,8 @@ QByteArray PhotoSource::portrait(PhotoKind kind, int variant)
         return PictureEncoder::toIco(painter.paint(QSize(48, 48), true), 32);
     case PhotoKind::SmallIco:
         return PictureEncoder::toIco(painter.paint(QSize(16, 16), true), 4);
+    case PhotoKind::Wmf:
+        return MetafilePortrait(seed).write(100, 110);
     case PhotoKind::None:
         break;
     }

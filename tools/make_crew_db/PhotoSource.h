@@ -21,6 +21,7 @@ enum class PhotoKind {
     Ico,      // icon, 32 x 32 in 16 colours or 48 x 48 with alpha
     SmallIco, // icon, 16 x 16 in 16 colours
     BigBmp,   // 24-bit bitmap, 640 x 480
+    Wmf,      // placeable metafile, 100 x 110
 };
 
 class PhotoSource {

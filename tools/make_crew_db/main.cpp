@@ -2,7 +2,7 @@
 // make_crew_db --pictures <dir> <count> [--seed=N]
 //
 // Writes a crew database of <count> generated astronauts, or <count> portrait
-// files (.bmp and .ico) into <dir>. KIND is bmp, ico, small-ico, big-bmp or none
+// files (.bmp, .ico and .wmf) into <dir>. KIND is bmp, ico, wmf, small-ico, big-bmp or none
 // (NULL); each record takes one of the kinds listed. The output depends only on
 // the arguments.
 
@@ -24,14 +24,14 @@ using namespace make_crew_db;
 namespace {
 
 constexpr const char *kUsage =
-    "usage: make_crew_db <file> <count> [--photos=bmp,ico|none|small-ico|big-bmp] [--seed=N]\n"
+    "usage: make_crew_db <file> <count> [--photos=bmp,ico,wmf|none|small-ico|big-bmp] [--seed=N]\n"
     "       make_crew_db --pictures <dir> <count> [--seed=N]\n";
 
 struct Options {
     bool pictures = false;
     QString target;
     long long count = -1;
-    QList<PhotoKind> kinds = {PhotoKind::Bmp, PhotoKind::Ico};
+    QList<PhotoKind> kinds = {PhotoKind::Bmp, PhotoKind::Ico, PhotoKind::Wmf};
     std::uint64_t seed = 1;
 };
 
@@ -91,15 +91,16 @@ void writePictures(const Options &options)
     QDir dir;
     if (!dir.mkpath(options.target))
         throw std::runtime_error("cannot create " + options.target.toStdString());
-    PhotoSource photos({PhotoKind::Bmp, PhotoKind::Ico}, options.seed + 1);
+    const QList<PhotoKind> kinds = {PhotoKind::Bmp, PhotoKind::Ico, PhotoKind::Wmf};
+    PhotoSource photos(kinds, options.seed + 1);
     for (int i = 0; i < options.count; ++i) {
-        const PhotoKind kind = i % 2 == 0 ? PhotoKind::Bmp : PhotoKind::Ico;
+        const PhotoKind kind = kinds[i % kinds.size()];
         const QString name = QStringLiteral("%1/astronauta_%2.%3")
                                  .arg(options.target)
                                  .arg(i + 1, 3, 10, QLatin1Char('0'))
                                  .arg(PhotoSource::extension(kind));
         QSaveFile file(name);
-        const QByteArray bytes = photos.portrait(kind, i / 2);
+        const QByteArray bytes = photos.portrait(kind, i / int(kinds.size()));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
             || !file.commit())
             throw std::runtime_error("cannot write " + name.toStdString());
