@@ -12,7 +12,8 @@ class SoundCues
 public:
     // Resource id of the cue to play next; callers store the id here first.
     static qint16 SoundId;
-    // Wave image of the cue most recently started; the player reads it while it plays.
+    // Wave image of the cue most recently started; the player's audio thread shares it
+    // while it plays.
     static QByteArray SoundData;
 
     // Plays resource "ATM_SOUND"/id without waiting, then lets waiting events run.

@@ -1,91 +1,43 @@
 #include "sound/WavePlayer.h"
 
+#include "sound/CueSink.h"
 #include "sound/WaveImage.h"
 
-#include <QAudioSink>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QMediaDevices>
 #include <QTimer>
-#include <QtEndian>
 
-#include <cmath>
-#include <numbers>
+#include <optional>
 #include <utility>
 
 namespace sound {
 
-namespace {
-
-// Audio the server holds ahead of what is heard: the most of a cut-off cue that still
-// sounds after the next one starts, and the slack the window's thread has to feed the sink.
-constexpr qint64 SinkBufferMicroseconds = 60'000;
-// Well inside the buffer, so that a late timer does not let the server run dry.
-constexpr int FeedIntervalMs = 10;
-
-QAudioFormat formatOf(const WaveImage &wave)
-{
-    QAudioFormat format;
-    format.setSampleRate(int(wave.sampleRate()));
-    format.setChannelCount(wave.channels());
-    switch (wave.bitsPerSample()) {
-    case 8:
-        format.setSampleFormat(QAudioFormat::UInt8);
-        break;
-    case 16:
-        format.setSampleFormat(QAudioFormat::Int16);
-        break;
-    default:
-        format.setSampleFormat(QAudioFormat::Int32);
-        break;
-    }
-    return format;
-}
-
-// The default sound: a short soft beep, for callers that do not pass SND_NODEFAULT.
-QByteArray defaultBeep(const QAudioFormat &format)
-{
-    const int frames = format.framesForDuration(120'000);
-    QByteArray pcm(qsizetype(frames) * 2, Qt::Uninitialized);
-    for (int n = 0; n < frames; ++n) {
-        const double t = double(n) / format.sampleRate();
-        const double fade = std::min(1.0, std::min(t, double(frames - n) / format.sampleRate()) / 0.01);
-        const auto sample = qint16(std::lround(9000.0 * fade * std::sin(2 * std::numbers::pi * 880.0 * t)));
-        qToLittleEndian(sample, pcm.data() + 2 * n);
-    }
-    return pcm;
-}
-
-QAudioFormat defaultBeepFormat()
-{
-    QAudioFormat format;
-    format.setSampleRate(44100);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
-}
-
-} // namespace
-
 WavePlayer::WavePlayer(QObject *parent)
     : QObject(parent)
+    , m_sink(new CueSink)
 {
-    m_feedTimer.setTimerType(Qt::PreciseTimer);
-    m_feedTimer.setInterval(FeedIntervalMs);
-    connect(&m_feedTimer, &QTimer::timeout, this, &WavePlayer::feed);
+    m_audioThread.setObjectName(QStringLiteral("zylcrew audio"));
+    m_sink->moveToThread(&m_audioThread);
+    connect(&m_audioThread, &QThread::finished, m_sink, &QObject::deleteLater);
+    m_audioThread.start();
 }
 
 WavePlayer::~WavePlayer()
 {
-    // The sink goes before the buffers it has been given.
-    delete m_sink;
+    m_audioThread.quit();
+    m_audioThread.wait();
 }
 
 WavePlayer &WavePlayer::instance()
 {
     static WavePlayer *player = new WavePlayer(QCoreApplication::instance());
     return *player;
+}
+
+QThread *WavePlayer::audioThread()
+{
+    return &m_audioThread;
 }
 
 bool WavePlayer::playSound(const QByteArray &sound, quint32 flags)
@@ -96,82 +48,28 @@ bool WavePlayer::playSound(const QByteArray &sound, quint32 flags)
         image = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     const std::optional<WaveImage> wave = WaveImage::parse(image);
-    if (wave && play(image, wave->dataOffset(), wave->dataSize(), formatOf(*wave), flags))
-        return true;
-    if (!(flags & SND_NODEFAULT))
-        playDefault(flags);
-    return false;
-}
-
-void WavePlayer::playDefault(quint32 flags)
-{
-    const QAudioFormat format = defaultBeepFormat();
-    if (m_defaultSound.isEmpty())
-        m_defaultSound = defaultBeep(format);
-    play(m_defaultSound, 0, m_defaultSound.size(), format, flags);
-}
-
-bool WavePlayer::play(const QByteArray &image, qsizetype offset, qsizetype size,
-                      const QAudioFormat &format, quint32 flags)
-{
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
+    if (!wave && (flags & SND_NODEFAULT))
         return false;
-    if (!openSink(device, format))
-        return false;
-    const QByteArray leadIn = std::exchange(m_leadIn, {});
-    m_cue.start(leadIn, image, offset, size);
-    feed();
-    m_feedTimer.start();
-    if (!(flags & SND_ASYNC)) {
+
+    // Runs on the audio thread: whether the cue started, and how long what started sounds.
+    const auto start = [sink = m_sink, image, wave, flags] {
+        const qint64 cue = wave ? sink->play(image, *wave) : -1;
+        if (cue >= 0 || (flags & SND_NODEFAULT))
+            return std::pair{cue >= 0, cue};
+        return std::pair{false, sink->playDefault()};
+    };
+    if (flags & SND_ASYNC) {
+        QMetaObject::invokeMethod(m_sink, start, Qt::QueuedConnection);
+        return wave && m_sink->deviceFound();
+    }
+    std::pair<bool, qint64> started;
+    QMetaObject::invokeMethod(m_sink, [&] { started = start(); }, Qt::BlockingQueuedConnection);
+    if (started.second >= 0) {
         QEventLoop loop;
-        const qint64 playing = format.durationForBytes(int(leadIn.size() + size)) + SinkBufferMicroseconds;
-        QTimer::singleShot(int(playing / 1000),
-                           &loop, &QEventLoop::quit);
+        QTimer::singleShot(int(started.second / 1000), &loop, &QEventLoop::quit);
         loop.exec();
     }
-    return true;
-}
-
-bool WavePlayer::openSink(const QAudioDevice &device, const QAudioFormat &format)
-{
-    // A new default output (a server started, a headset plugged in), a new format or a
-    // sink that lost its server gets a new sink.
-    const bool usable = m_sink && m_sinkDevice == device && m_sinkFormat == format
-                        && m_sink->error() != QAudio::FatalError && m_sink->error() != QAudio::OpenError
-                        && m_sink->state() != QAudio::StoppedState;
-    if (usable)
-        return true;
-    m_feedTimer.stop();
-    delete m_sink;
-    m_sink = nullptr;
-    m_output = nullptr;
-    if (!device.isFormatSupported(format))
-        return false;
-
-    m_sink = new QAudioSink(device, format, this);
-    m_sink->setBufferSize(format.bytesForDuration(SinkBufferMicroseconds));
-    m_sinkDevice = device;
-    m_sinkFormat = format;
-    // A sound server drops the first milliseconds of a stream that joins an output already
-    // playing, so a new sink begins with silence rather than with the click's attack.
-    m_leadIn = QByteArray(format.bytesForDuration(SinkBufferMicroseconds),
-                          format.sampleFormat() == QAudioFormat::UInt8 ? char(0x80) : char(0));
-    m_output = m_sink->start();
-    return m_output != nullptr && m_sink->state() != QAudio::StoppedState;
-}
-
-void WavePlayer::feed()
-{
-    const qsizetype free = m_sink ? m_sink->bytesFree() : 0;
-    if (free > 0) {
-        m_chunk.resize(free);
-        const qsizetype count = m_cue.read(m_chunk.data(), free);
-        if (count > 0)
-            m_output->write(m_chunk.constData(), count);
-    }
-    if (!m_sink || m_cue.remaining() == 0)
-        m_feedTimer.stop();
+    return started.first;
 }
 
 } // namespace sound

@@ -26,6 +26,8 @@ private slots:
     void cleanupTestCase();
     void cueIsHeardAtItsLength_data();
     void cueIsHeardAtItsLength();
+    void exitWhileCuesSoundIsClean_data();
+    void exitWhileCuesSoundIsClean();
 
 private:
     bool run(const QString &program, const QStringList &arguments, QString *errors = nullptr);
@@ -133,6 +135,7 @@ void SoundCaptureTest::cueIsHeardAtItsLength_data()
     // started 100 ms after the first sounds about 85 ms after it: 0.29 s in all. Two cues
     // played one after the other would sound for at least 0.43 s; a second cue ignored, 0.20 s.
     QTest::newRow("one cue plays to its end") << 1 << 0 << 0.17 << 0.25;
+    QTest::newRow("three cues handed over at once sound as the last") << 3 << 0 << 0.17 << 0.25;
     QTest::newRow("a second cue 100 ms later cuts the first off") << 2 << 100 << 0.24 << 0.40;
     QTest::newRow("cues 500 ms apart both play to their end") << 2 << 500 << 0.60 << 0.76;
 }
@@ -181,6 +184,25 @@ void SoundCaptureTest::cueIsHeardAtItsLength()
     QVERIFY2(peak.hasMatch(), qPrintable(errors));
     QVERIFY2(peak.captured(1).toDouble() > 0.5, qPrintable(errors));
     recorder->deleteLater();
+}
+
+void SoundCaptureTest::exitWhileCuesSoundIsClean_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("the first cue, its server handshake maybe still under way") << 1;
+    QTest::newRow("three cues") << 3;
+}
+
+void SoundCaptureTest::exitWhileCuesSoundIsClean()
+{
+    // play_cue exits as soon as its last call returns: the audio thread is stopped with the
+    // sink open and fed, and nothing may crash, hang, leak or complain on the way out.
+    QFETCH(int, count);
+    QString errors;
+    const bool played = run(QStringLiteral(PLAY_CUE), {QString::number(count), QStringLiteral("0"),
+                                                       QStringLiteral("0")}, &errors);
+    QVERIFY2(played, qPrintable(errors));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(SoundCaptureTest)

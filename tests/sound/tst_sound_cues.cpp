@@ -3,11 +3,14 @@
 #include "sound/SoundCues.h"
 #include "sound/WavePlayer.h"
 
+#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using sound::SoundCues;
 using sound::WavePlayer;
@@ -17,10 +20,24 @@ namespace {
 // The click lasts 10,063 samples at 44,100 Hz; a call that waited for it would take this long.
 constexpr qint64 ClickNanoseconds = 228'000'000;
 
+// Long enough for any handshake with a sound server; a caller still waiting then has
+// waited for the audio thread.
+constexpr int HoldMs = 20'000;
+
 QByteArray embeddedClick()
 {
     QFile resource(QStringLiteral(":/ATM_SOUND/10"));
     return resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
+}
+
+// Runs `work` on the player's audio thread and returns once it has run there, after
+// everything handed to that thread before it.
+template<typename Work>
+void onAudioThread(Work work)
+{
+    QObject context;
+    context.moveToThread(WavePlayer::instance().audioThread());
+    QMetaObject::invokeMethod(&context, work, Qt::BlockingQueuedConnection);
 }
 
 } // namespace
@@ -30,6 +47,7 @@ class SoundCuesTest : public QObject
     Q_OBJECT
 
 private slots:
+    void firstCueDoesNotWaitForTheAudioThread();
     void playStoresTheResourceAndReturnsAtOnce();
     void quickSuccessionReturnsAtOnce();
     void waitingEventsRunInsideTheCall();
@@ -38,6 +56,31 @@ private slots:
     void playerFlags_data();
     void playerFlags();
 };
+
+void SoundCuesTest::firstCueDoesNotWaitForTheAudioThread()
+{
+    // The audio thread is held before it has looked for an output or reached a server;
+    // the process's first cue must still be handed over and the call complete.
+    QSemaphore held;
+    QSemaphore released;
+    bool heldToTheEnd = false;
+    QObject context;
+    context.moveToThread(WavePlayer::instance().audioThread());
+    QVERIFY(WavePlayer::instance().audioThread() != QThread::currentThread());
+    QMetaObject::invokeMethod(&context, [&] {
+        held.release();
+        heldToTheEnd = !released.tryAcquire(1, HoldMs);
+    });
+    held.acquire();
+
+    SoundCues::SoundId = 10;
+    const app::Error error = SoundCues::PlaySoundResource(SoundCues::SoundId);
+    released.release();
+    onAudioThread([] {});
+    QVERIFY2(!heldToTheEnd, "the call waited for the audio thread");
+    QCOMPARE(error.number, int(app::NoError));
+    QCOMPARE(SoundCues::SoundData, embeddedClick());
+}
 
 void SoundCuesTest::playStoresTheResourceAndReturnsAtOnce()
 {
@@ -131,7 +174,9 @@ void SoundCuesTest::playerFlags()
     } else if (argument == QLatin1String("truncated image")) {
         sound = click.left(1000);
     }
-    // Nothing plays without a sound device, and the player says so only by its result.
+    // Nothing plays without a sound device, and the player says so only by its result,
+    // which rests on what the audio thread found for the cues before.
+    onAudioThread([] {});
     const bool haveDevice = !QMediaDevices::defaultAudioOutput().isNull();
     QCOMPARE(WavePlayer::instance().playSound(sound, flags), playable && haveDevice);
 }

@@ -1,0 +1,63 @@
+// The audio thread's side of the player: one long-lived audio sink on the default output,
+// fed from a CueCursor on a timer of its own, so that starting a cue costs no new stream on
+// the sound server, a cue plays to its end (the sink is never stopped under it), and a cue
+// still sounding is cut off by the next one after at most the sink's short buffer.
+// Everything but deviceFound() runs on the thread the object lives in: there the sound
+// server is reached, the sink is created and the timer fires.
+#pragma once
+
+#include "sound/CueCursor.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+
+class QAudioSink;
+class QIODevice;
+
+namespace sound {
+
+class WaveImage;
+
+class CueSink : public QObject
+{
+    Q_OBJECT
+
+public:
+    CueSink();
+    ~CueSink() override;
+
+    // Starts the samples of `wave`, which lie in `image`, on the default output, cutting off
+    // the cue before. Returns the microseconds until it has been heard to its end, or -1
+    // where it cannot play (no output, or one that does not take its format).
+    qint64 play(const QByteArray &image, const WaveImage &wave);
+    // The same for the default sound, a short soft beep.
+    qint64 playDefault();
+
+    // From any thread: whether the last look for an output found one; true before the first.
+    bool deviceFound() const { return m_deviceFound.load(std::memory_order_relaxed); }
+
+private:
+    qint64 play(const QByteArray &image, qsizetype offset, qsizetype size, const QAudioFormat &format);
+    bool openSink(const QAudioDevice &device, const QAudioFormat &format);
+    // Tops the sink's buffer up from the cue; stops the timer once the cue is played out.
+    void feed();
+
+    QAudioSink *m_sink = nullptr;
+    QAudioDevice m_sinkDevice;
+    QAudioFormat m_sinkFormat;
+    QIODevice *m_output = nullptr;
+    QTimer m_feedTimer;
+    QByteArray m_chunk;
+    CueCursor m_cue;
+    // Silence that the first cue of a new sink starts with.
+    QByteArray m_leadIn;
+    QByteArray m_defaultSound;
+    std::atomic<bool> m_deviceFound = true;
+};
+
+} // namespace sound
