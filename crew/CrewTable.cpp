@@ -208,10 +208,8 @@ app::Error CrewTable::reopenIfReadOnly()
         sqlite3_close(db);
         return error;
     }
-    const QString filePath = m_filePath;
     close();
     m_db = db;
-    m_filePath = filePath;
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     return {};

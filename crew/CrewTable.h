@@ -41,7 +41,8 @@ public:
     // *record is empty when no record lies in that direction.
     app::Error fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record);
 
-    // Writes `Nome`, and `Foto` when foto is given, into the row; nothing else.
+    // Writes `Nome`, and `Foto` when foto is given, into the row; nothing else. A name that
+    // the field would store changed (a numeric field turning "007" into 7) writes nothing.
     app::Error save(Bookmark bookmark, const QString &nome, const QByteArray *foto);
 
     sqlite3 *handle() const { return m_db; }
