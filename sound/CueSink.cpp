@@ -3,6 +3,7 @@
 #include "sound/WaveImage.h"
 
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QtEndian>
 
@@ -73,8 +74,11 @@ CueSink::CueSink()
 
 CueSink::~CueSink()
 {
-    // The sink goes before the buffers it has been given.
-    delete m_sink;
+    // Deleting a sink runs this thread's waiting events, so none may be left for a cue sink
+    // half torn down: cues not yet taken are dropped, and the timer stops first.
+    QCoreApplication::removePostedEvents(this);
+    m_feedTimer.stop();
+    delete std::exchange(m_sink, nullptr);
 }
 
 qint64 CueSink::play(const QByteArray &image, const WaveImage &wave)
@@ -113,8 +117,12 @@ bool CueSink::openSink(const QAudioDevice &device, const QAudioFormat &format)
     if (usable)
         return true;
     m_feedTimer.stop();
-    delete m_sink;
-    m_sink = nullptr;
+    if (m_sink) {
+        // Deleting it here would run this thread's waiting events, the next cue among them,
+        // in the middle of this one: it is stopped now and deleted from the event loop.
+        m_sink->stop();
+        std::exchange(m_sink, nullptr)->deleteLater();
+    }
     m_output = nullptr;
     if (!device.isFormatSupported(format))
         return false;

@@ -19,7 +19,8 @@ WavePlayer::WavePlayer(QObject *parent)
 {
     m_audioThread.setObjectName(QStringLiteral("zylcrew audio"));
     m_sink->moveToThread(&m_audioThread);
-    connect(&m_audioThread, &QThread::finished, m_sink, &QObject::deleteLater);
+    // Deleted on its own thread as that ends, while its timers can still be stopped there.
+    connect(&m_audioThread, &QThread::finished, this, [this] { delete m_sink; }, Qt::DirectConnection);
     m_audioThread.start();
 }
 
@@ -31,7 +32,13 @@ WavePlayer::~WavePlayer()
 
 WavePlayer &WavePlayer::instance()
 {
-    static WavePlayer *player = new WavePlayer(QCoreApplication::instance());
+    static WavePlayer *player = [] {
+        // Stopped before the application object is torn down: once it is, no thread's
+        // events are delivered, and the audio thread could neither take its last cues
+        // nor run its event loop.
+        qAddPostRoutine([] { delete player; });
+        return new WavePlayer(QCoreApplication::instance());
+    }();
     return *player;
 }
 

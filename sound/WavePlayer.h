@@ -23,8 +23,8 @@ class WavePlayer : public QObject
     Q_OBJECT
 
 public:
-    // The process's one player, owned by the application object; its audio thread ends
-    // with it, cutting off a cue still sounding.
+    // The process's one player, owned by the application object and deleted as that begins
+    // to be destroyed; its audio thread ends with it, cutting off a cue still sounding.
     static WavePlayer &instance();
     ~WavePlayer() override;
 
@@ -43,7 +43,7 @@ private:
     explicit WavePlayer(QObject *parent);
 
     QThread m_audioThread;
-    // Lives on m_audioThread and is deleted there as it finishes.
+    // Lives on m_audioThread and is deleted there as that finishes.
     CueSink *m_sink;
 };
 
