@@ -220,10 +220,11 @@ app::Error CrewTable::checkNameKept(Bookmark bookmark, const QByteArray &name)
     // A field declared numeric turns a name such as "007" into the number 7; such a save is
     // refused rather than changing what the user typed.
     sqlite3_stmt *statement = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, "SELECT typeof(\"Nome\") = 'text' AND CAST(\"Nome\" AS BLOB) = ?1 "
+    // Compared as text, so that a database kept in UTF-16 compares like one in UTF-8.
+    int rc = sqlite3_prepare_v2(m_db, "SELECT typeof(\"Nome\") = 'text' AND \"Nome\" = ?1 COLLATE BINARY "
                                       "FROM \"Disponiveis\" WHERE rowid = ?2", -1, &statement, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_bind_blob(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     if (rc == SQLITE_OK)
         rc = sqlite3_bind_int64(statement, 2, bookmark);
     if (rc == SQLITE_OK)

@@ -29,6 +29,7 @@ private slots:
     void valuesShownAsText();
     void saveWritesNameAndPhotoOnly_data();
     void saveWritesNameAndPhotoOnly();
+    void saveInUtf16Database();
     void saveKeepsOneBackupOfTheUntouchedFile();
     void lockedDatabaseWritesNothingAndCanBeRetried();
     void saveOnDeletedRecordReportsIt();
@@ -247,6 +248,23 @@ void CrewTableTest::saveWritesNameAndPhotoOnly()
         (QStringList{QString::fromLatin1(oldPhoto.toHex()), QString::fromLatin1((withPhoto ? newPhoto : oldPhoto).toHex())}));
     QCOMPARE(query(path, otherColumns), othersBefore);
     QCOMPARE(query(path, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+}
+
+void CrewTableTest::saveInUtf16Database()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stshv11.avm"));
+    QVERIFY(createCrewDatabase(path, {},
+        QStringLiteral("PRAGMA encoding = 'UTF-16le'; CREATE TABLE Disponiveis (Nome TEXT, Foto BLOB, Profissao, Valor, "
+                       "StatusA, StatusB, Area, Saude, Stress, Fadiga)")));
+    QVERIFY(exec(path, QStringLiteral("INSERT INTO Disponiveis (Nome) VALUES ('Ana')")));
+    QCOMPARE(query(path, QStringLiteral("PRAGMA encoding")), QStringList{QStringLiteral("UTF-16le")});
+    crew::RecordNavigator navigator;
+    QVERIFY(!navigator.open(dir.path()));
+    QVERIFY(!navigator.edit());
+    const app::Error error = navigator.saveBoundFields(QStringLiteral("Conceição 航天"), nullptr);
+    QVERIFY2(!error, qPrintable(error.description));
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis")), QStringList{QStringLiteral("Conceição 航天")});
 }
 
 void CrewTableTest::saveKeepsOneBackupOfTheUntouchedFile()
