@@ -234,8 +234,12 @@ app::Error decodeTrueColour(QByteArrayView bytes, const BmpHeader &header, QImag
     for (qint64 row = 0; row < header.height; ++row) {
         const uchar *in = pixels + row * rowBytes;
         auto *out = reinterpret_cast<QRgb *>(decoded.scanLine(int(header.topDown ? row : header.height - 1 - row)));
-        for (qint64 x = 0; x < header.width; ++x, in += 3)
-            out[x] = qRgb(in[2], in[1], in[0]);
+        // Blue, green, red read as one little-endian word are already a QRgb but for its alpha.
+        // The row's last pixel is read by bytes: its word could reach past the end of the file.
+        const qint64 last = header.width - 1;
+        for (qint64 x = 0; x < last; ++x, in += 3)
+            out[x] = 0xff000000u | qFromLittleEndian<quint32>(in);
+        out[last] = qRgb(in[2], in[1], in[0]);
     }
     decoded.setDotsPerMeterX(readLittleEndian<qint32>(bytes, FileHeaderSize + 24).value_or(0));
     decoded.setDotsPerMeterY(readLittleEndian<qint32>(bytes, FileHeaderSize + 28).value_or(0));
