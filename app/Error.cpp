@@ -25,6 +25,7 @@ const QHash<int, QString> &catalogue()
         {NotADatabase, QStringLiteral("Não é possível abrir '%1' na pasta '%2': o ficheiro não é uma base de dados reconhecida ou está danificado.")},
         {TableNotFound, QStringLiteral("Não foi encontrada a tabela '%1' na base de dados '%2' da pasta '%3'.")},
         {RecordDeleted, QStringLiteral("O registo foi apagado por outro programa.")},
+        {DatabaseInUse, QStringLiteral("Não foi possível ler a base de dados '%1': está a ser usada por outro programa (o jogo está aberto?). Feche-o e inicie este programa de novo.")},
         {DatabaseLocked, QStringLiteral("Não foi possível gravar: a base de dados '%1' está bloqueada por outro programa (o jogo está aberto?). Feche-o e carregue em \"Grava\" de novo.")},
         {FieldNotFound, QStringLiteral("Não foi encontrado o campo '%1' na tabela '%2' da base de dados '%3' na pasta '%4'.")},
         {DatabaseFailure, QStringLiteral("Erro da base de dados '%1': %2")},

@@ -30,6 +30,7 @@ enum ErrorNumber : int {
     DatabaseLocked = 3218,
     FieldNotFound = 3265,
     DatabaseFailure = 3197,
+    DatabaseInUse = 3045,
     ResourceNotFound = 1813,
 };
 

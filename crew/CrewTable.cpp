@@ -78,6 +78,15 @@ app::Error CrewTable::fail(int resultCode) const
     return sqliteError(m_db, resultCode, m_filePath);
 }
 
+app::Error CrewTable::failReading(int resultCode) const
+{
+    // A lock met while reading is no failed save: "Grava" is not what the user should press.
+    const int primary = resultCode & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return app::makeError(app::DatabaseInUse, {m_filePath});
+    return fail(resultCode);
+}
+
 app::Error CrewTable::open(const QString &directory)
 {
     close();
@@ -120,7 +129,7 @@ app::Error CrewTable::checkSchema(const QString &directory)
         sqlite3_finalize(statement);
         if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
             return app::makeError(app::NotADatabase, {database, directory});
-        return fail(rc);
+        return failReading(rc);
     }
     QStringList columns;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
@@ -129,7 +138,7 @@ app::Error CrewTable::checkSchema(const QString &directory)
     if (rc != SQLITE_DONE) {
         if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
             return app::makeError(app::NotADatabase, {database, directory});
-        return fail(rc);
+        return failReading(rc);
     }
     if (columns.isEmpty())
         return app::makeError(app::TableNotFound, {table, database, directory});
@@ -149,7 +158,7 @@ app::Error CrewTable::prepare(Seek seek, sqlite3_stmt **statement)
         if (rc != SQLITE_OK) {
             sqlite3_finalize(slot);
             slot = nullptr;
-            return fail(rc);
+            return failReading(rc);
         }
     }
     *statement = slot;
@@ -174,7 +183,7 @@ app::Error CrewTable::fetch(Seek seek, Bookmark from, std::optional<CrewRecord> 
     if (rc == SQLITE_DONE)
         return {};
     if (rc != SQLITE_ROW)
-        return fail(rc);
+        return failReading(rc);
 
     CrewRecord row;
     row.bookmark = sqlite3_column_int64(statement, 0);

@@ -53,6 +53,7 @@ private:
     app::Error reopenIfReadOnly();
     app::Error checkNameKept(Bookmark bookmark, const QByteArray &name);
     app::Error fail(int resultCode) const;
+    app::Error failReading(int resultCode) const;
     void close();
 
     sqlite3 *m_db = nullptr;

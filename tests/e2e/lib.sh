@@ -174,6 +174,13 @@ type_text() {
     xdotool type --clearmodifiers --delay 40 -- "$1" || fail "cannot type $1"
 }
 
+# paste_text TEXT: TEXT typed by pasting it from the clipboard. xdotool's typing
+# of characters missing from the keyboard map (accents) drops some of them now and then.
+paste_text() {
+    printf %s "$1" | xclip -selection clipboard -i || fail "cannot put $1 on the clipboard"
+    key ctrl+v
+}
+
 # The text of Text3, copied through the clipboard.
 text3() {
     click_control Text3

@@ -19,7 +19,7 @@ expect_text3 "$(name_of "$game/$DB" 3)"
 click_control cmdAdd
 click_control Text3
 key ctrl+a
-type_text "$new_name"
+paste_text "$new_name"
 click_control cmdUpdate
 wait_for_name "$game/$DB" 3 "$new_name"
 expect_text3 "$new_name"

@@ -222,7 +222,7 @@ void DatabaseFaultsTest::unusableFileIsReportedAndEnds_data()
     QTest::newRow("not a database") << "text" << 3049 << "stshv11.avm";
     QTest::newRow("truncated database") << "truncated" << 3049 << "stshv11.avm";
     QTest::newRow("header cut short") << "header" << 3049 << "stshv11.avm";
-    QTest::newRow("held exclusively by another process") << "exclusive" << 3218 << "stshv11.avm";
+    QTest::newRow("held exclusively by another process") << "exclusive" << 3045 << "stshv11.avm";
 }
 
 void DatabaseFaultsTest::unusableFileIsReportedAndEnds()
@@ -272,6 +272,8 @@ void DatabaseFaultsTest::unusableFileIsReportedAndEnds()
     QCOMPARE(box.title, QStringLiteral("zylcrew"));
     QVERIFY2(box.text.contains(QString::number(number)), qPrintable(box.text));
     QVERIFY2(box.text.contains(named), qPrintable(box.text));
+    // Nothing was being saved, so the message must not send the user to "Grava".
+    QVERIFY2(!box.text.contains(QStringLiteral("Grava")), qPrintable(box.text));
 
     if (game)
         game->release();
