@@ -198,7 +198,7 @@ void widenNarrowFields(const std::array<int, 4> &widths, QImage *image)
         const int width = widths[i];
         const bool narrow = width > 0 && width < 8 && (i < 3 || image->hasAlphaChannel());
         needed = needed || narrow;
-        const int top = (1 << width) - 1;
+        const int top = narrow ? (1 << width) - 1 : 255;
         for (int value = 0; value < 256; ++value)
             tables[i][value] = narrow ? uchar(((value >> (8 - width)) * 255 + top / 2) / top) : uchar(value);
     }

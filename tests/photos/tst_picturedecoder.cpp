@@ -76,6 +76,7 @@ private slots:
     void truncatedBitmap();
     void narrowColourFieldsReachFullIntensity_data();
     void narrowColourFieldsReachFullIntensity();
+    void wideAlphaMaskDecodesSafely();
     void formatIsToldByContent_data();
     void formatIsToldByContent();
     void loadFile_data();
@@ -361,6 +362,21 @@ void PictureDecoderTest::narrowColourFieldsReachFullIntensity()
     const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(pixels.pixel(0, 0), white);
     QCOMPARE(pixels.pixel(1, 0), middle);
+}
+
+// A fuzzer's find: a 16-bit bitmap whose alpha mask spans 31 bits once overflowed the
+// arithmetic that widens narrow fields (caught by the sanitizer build of this test).
+void PictureDecoderTest::wideAlphaMaskDecodesSafely()
+{
+    const QByteArray bytes = QByteArray::fromBase64(
+        "Qk2QAAAAAAAAAEYAAAA4AAAABgAAAPr///8BABAAAwAAAEoAAAASCwAAEgsAAAAAAAAAAAAAAA8AAPAAAAD///9/APAAAAAPAA8ADwAPAA8ADwAP"
+        "AA8ADwAPAA8AD/AA8ADwAPAA8ADwAPAA8ADwAPAA8ADwAA8ADwAPAA8ADwAPAA8ADwAPAA8ADwAPxgAAAA==");
+    QImage image;
+    const app::Error error = photos::decodePicture(bytes, &image);
+    if (!error)
+        QCOMPARE(image.size(), QSize(6, 6));
+    else
+        QCOMPARE(error.number, int(app::InvalidPicture));
 }
 
 void PictureDecoderTest::formatIsToldByContent_data()
