@@ -73,18 +73,19 @@ void CrewTable::close()
     m_db = nullptr;
 }
 
-app::Error CrewTable::fail(int resultCode) const
+app::Error CrewTable::fail(int resultCode, Access access) const
 {
-    return sqliteError(m_db, resultCode, m_filePath);
+    return sqliteError(m_db, resultCode, m_filePath, access);
 }
 
-app::Error CrewTable::failReading(int resultCode) const
+int CrewTable::connect(sqlite3 **db) const
 {
-    // A lock met while reading is no failed save: "Grava" is not what the user should press.
-    const int primary = resultCode & 0xff;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        return app::makeError(app::DatabaseInUse, {m_filePath});
-    return fail(resultCode);
+    const int rc = sqlite3_open_v2(m_filePath.toUtf8().constData(), db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(*db, 1);
+        sqlite3_busy_timeout(*db, BusyTimeoutMs);
+    }
+    return rc;
 }
 
 app::Error CrewTable::open(const QString &directory)
@@ -98,18 +99,15 @@ app::Error CrewTable::open(const QString &directory)
     if (!info.isFile())
         return app::makeError(app::NotADatabase, {QString::fromLatin1(DatabaseName), nativeDirectory});
 
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(m_filePath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    m_db = db; // sqlite3_open_v2 may hand back a handle even on failure; close() releases it
+    // sqlite3_open_v2 may hand back a handle even on failure; close() releases it.
+    const int rc = connect(&m_db);
     if (rc != SQLITE_OK) {
         const app::Error error = rc == SQLITE_CANTOPEN
             ? app::makeError(app::NotADatabase, {QString::fromLatin1(DatabaseName), nativeDirectory})
-            : fail(rc);
+            : fail(rc, Access::Reading);
         close();
         return error;
     }
-    sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
 
     if (const app::Error error = checkSchema(nativeDirectory)) {
         close();
@@ -129,7 +127,7 @@ app::Error CrewTable::checkSchema(const QString &directory)
         sqlite3_finalize(statement);
         if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
             return app::makeError(app::NotADatabase, {database, directory});
-        return failReading(rc);
+        return fail(rc, Access::Reading);
     }
     QStringList columns;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
@@ -138,7 +136,7 @@ app::Error CrewTable::checkSchema(const QString &directory)
     if (rc != SQLITE_DONE) {
         if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
             return app::makeError(app::NotADatabase, {database, directory});
-        return failReading(rc);
+        return fail(rc, Access::Reading);
     }
     if (columns.isEmpty())
         return app::makeError(app::TableNotFound, {table, database, directory});
@@ -158,7 +156,7 @@ app::Error CrewTable::prepare(Seek seek, sqlite3_stmt **statement)
         if (rc != SQLITE_OK) {
             sqlite3_finalize(slot);
             slot = nullptr;
-            return failReading(rc);
+            return fail(rc, Access::Reading);
         }
     }
     *statement = slot;
@@ -183,7 +181,7 @@ app::Error CrewTable::fetch(Seek seek, Bookmark from, std::optional<CrewRecord> 
     if (rc == SQLITE_DONE)
         return {};
     if (rc != SQLITE_ROW)
-        return failReading(rc);
+        return fail(rc, Access::Reading);
 
     CrewRecord row;
     row.bookmark = sqlite3_column_int64(statement, 0);
@@ -211,7 +209,7 @@ app::Error CrewTable::reopenIfReadOnly()
     if (sqlite3_db_readonly(m_db, "main") != 1)
         return {};
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(m_filePath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = connect(&db);
     if (rc != SQLITE_OK) {
         const app::Error error = sqliteError(db, rc, m_filePath);
         sqlite3_close(db);
@@ -219,8 +217,6 @@ app::Error CrewTable::reopenIfReadOnly()
     }
     close();
     m_db = db;
-    sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     return {};
 }
 

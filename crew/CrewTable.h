@@ -8,6 +8,7 @@
 
 #include "app/Error.h"
 #include "crew/CrewRecord.h"
+#include "crew/SqliteError.h"
 
 #include <QString>
 
@@ -52,8 +53,8 @@ private:
     app::Error prepare(Seek seek, sqlite3_stmt **statement);
     app::Error reopenIfReadOnly();
     app::Error checkNameKept(Bookmark bookmark, const QByteArray &name);
-    app::Error fail(int resultCode) const;
-    app::Error failReading(int resultCode) const;
+    app::Error fail(int resultCode, Access access = Access::Writing) const;
+    int connect(sqlite3 **db) const;
     void close();
 
     sqlite3 *m_db = nullptr;

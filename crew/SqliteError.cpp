@@ -4,13 +4,13 @@
 
 namespace crew {
 
-app::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName)
+app::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName, Access access)
 {
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode));
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return app::makeError(app::DatabaseLocked, {fileName});
+        return app::makeError(access == Access::Reading ? app::DatabaseInUse : app::DatabaseLocked, {fileName});
     case SQLITE_READONLY:
     case SQLITE_PERM:
         return app::makeError(app::DatabaseReadOnly, {fileName});

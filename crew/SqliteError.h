@@ -6,8 +6,12 @@ struct sqlite3;
 
 namespace crew {
 
+// What the program was doing when SQLite failed: a lock met while reading is no
+// failed save, so its message must not send the user to "Grava".
+enum class Access { Reading, Writing };
+
 // Turns a failed SQLite result code into the catalogue's error, naming the
 // database file so that the user knows which file is at fault.
-app::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName);
+app::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName, Access access = Access::Writing);
 
 } // namespace crew
