@@ -3,7 +3,7 @@
 #include "app/CommandButton.h"
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
-#include "photos/IcoDecoder.h"
+#include "app/StoredPictures.h"
 #include "photos/MountTable.h"
 #include "photos/PhotoBrowser.h"
 #include "photos/PictureDecoder.h"
@@ -15,21 +15,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QResource>
 #include <QTimer>
 
 namespace app {
 
 namespace {
-
-// Read by the program's own decoder: an icon built from the file name would load every image
-// and icon engine plugin installed to find one for ".ico".
-QIcon storedWindowIcon()
-{
-    QImage image;
-    photos::decodeIco(QResource(QStringLiteral(":/resources/zylcrew.ico")).uncompressedData(), &image);
-    return QIcon(QPixmap::fromImage(image));
-}
 
 QImage decodeStored(const QByteArray &foto, qreal devicePixelRatio)
 {
@@ -45,7 +35,9 @@ QImage decodeStored(const QByteArray &foto, qreal devicePixelRatio)
 ContactosISS::ContactosISS(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(WindowDesign::windowCaption());
-    setWindowIcon(storedWindowIcon());
+    // From the decoded picture: an icon built from the file name would load every image and
+    // icon engine plugin installed to find one for ".ico".
+    setWindowIcon(QIcon(QPixmap::fromImage(StoredPictures::windowIcon())));
     m_controls.build(this);
     move(WindowDesign::OuterLeft, WindowDesign::OuterTop);
     resize(WindowDesign::OuterWidth, WindowDesign::OuterHeight);

@@ -5,15 +5,14 @@
 #include "app/Design.h"
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
+#include "app/StoredPictures.h"
 #include "photos/DirectoryList.h"
 #include "photos/DriveList.h"
 #include "photos/FileList.h"
-#include "photos/PictureDecoder.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QResource>
 
 namespace app {
 
@@ -100,11 +99,7 @@ void WindowDesign::build(QWidget *window)
     // controls lie above them and transparent labels show the picture.
     ImageFundo = place(new PictureBox(PictureBox::Background::Transparent, frame), "ImageFundo",
         twipsRect(2160, 600, 9600, 7200));
-    // The program's own decoder: QImage would load every image plugin installed to find the format.
-    // Decoded where it lies in the binary (it is stored uncompressed), not from a copy.
-    QImage background;
-    photos::decodePicture(QResource(QStringLiteral(":/resources/background.bmp")).uncompressedData(), &background);
-    ImageFundo->setPicture(background);
+    ImageFundo->setPicture(StoredPictures::background());
 
     Label21 = label(frame, "Label21", twipsRect(120, 7920, 11655, 255),
         QStringLiteral("Personalize com esta aplicação o jogo ZYL mudando todas as fotos e nomes dos os Astronautas na ISS."),

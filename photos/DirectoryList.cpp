@@ -6,9 +6,10 @@
 
 #include <QDir>
 #include <QIcon>
-#include <QImageReader>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <QPolygon>
 
 namespace photos {
 
@@ -21,16 +22,28 @@ QString indented(const QString &text, qsizetype level)
     return QString(level * IndentPerLevel, u' ') + text;
 }
 
-// The style's own folder pictures, read as the PNG files they are: through QStyle::standardIcon
-// Qt asks every image plugin installed whether it reads them, which loads them all, tens of
-// milliseconds at start-up.
-QIcon folderIcon(const char *name)
+enum class Folder { Closed, Open };
+
+// Painted rather than read from an image file: reading one, even with its format named,
+// makes Qt look through every image plugin installed, milliseconds at start-up.
+QIcon folderIcon(Folder folder)
 {
-    QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-16.png")
-                            .arg(QLatin1StringView(name)),
-                        "png");
-    reader.setAutoDetectImageFormat(false);
-    return QIcon(QPixmap::fromImage(reader.read()));
+    QImage picture(16, 16, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QColor(0x8c, 0x6a, 0x12));
+    painter.setBrush(QColor(0xf2, 0xcf, 0x5b));
+    // The back, with its tab at the top left.
+    painter.drawPolygon(QPolygon({QPoint(1, 13), QPoint(1, 3), QPoint(5, 3), QPoint(6, 4), QPoint(13, 4), QPoint(13, 13)}));
+    if (folder == Folder::Open) {
+        painter.setBrush(QColor(0xfb, 0xe6, 0x96));
+        painter.drawPolygon(QPolygon({QPoint(1, 13), QPoint(4, 7), QPoint(15, 7), QPoint(13, 13)}));
+    } else {
+        painter.setPen(QColor(0xfb, 0xe6, 0x96));
+        painter.drawLine(2, 6, 12, 6);
+    }
+    painter.end();
+    return QIcon(QPixmap::fromImage(picture));
 }
 
 } // namespace
@@ -68,7 +81,7 @@ bool DirectoryList::setPath(const QString &path)
     m_subdirectories.clear();
     m_filler->cancel();
     clear();
-    const QIcon open = folderIcon("diropen");
+    const QIcon open = folderIcon(Folder::Open);
     for (qsizetype level = 0; level < m_ancestors.size(); ++level) {
         const QString name = level == 0 ? m_ancestors[0] : QDir(m_ancestors[level]).dirName();
         new QListWidgetItem(open, indented(name, level), this);
@@ -119,7 +132,7 @@ void DirectoryList::showContents(const DirectoryContents &contents)
     texts.reserve(contents.subdirectories.size());
     for (const QString &name : contents.subdirectories)
         texts.append(indented(name, m_ancestors.size()));
-    m_filler->fill(texts, folderIcon("dirclosed"));
+    m_filler->fill(texts, folderIcon(Folder::Closed));
 }
 
 } // namespace photos

@@ -1,7 +1,5 @@
 #include "sound/CueSink.h"
 
-#include "sound/WaveImage.h"
-
 #include <QAudioSink>
 #include <QCoreApplication>
 #include <QMediaDevices>
@@ -21,12 +19,12 @@ constexpr qint64 SinkBufferMicroseconds = 60'000;
 // Well inside the buffer, so that a late timer does not let the server run dry.
 constexpr int FeedIntervalMs = 10;
 
-QAudioFormat formatOf(const WaveImage &wave)
+QAudioFormat audioFormat(const CueFormat &cue)
 {
     QAudioFormat format;
-    format.setSampleRate(int(wave.sampleRate()));
-    format.setChannelCount(wave.channels());
-    switch (wave.bitsPerSample()) {
+    format.setSampleRate(cue.sampleRate);
+    format.setChannelCount(cue.channels);
+    switch (cue.bitsPerSample) {
     case 8:
         format.setSampleFormat(QAudioFormat::UInt8);
         break;
@@ -81,9 +79,9 @@ CueSink::~CueSink()
     delete std::exchange(m_sink, nullptr);
 }
 
-qint64 CueSink::play(const QByteArray &image, const WaveImage &wave)
+qint64 CueSink::play(const QByteArray &image, qsizetype offset, qsizetype size, const CueFormat &format)
 {
-    return play(image, wave.dataOffset(), wave.dataSize(), formatOf(wave));
+    return play(image, offset, size, audioFormat(format));
 }
 
 qint64 CueSink::playDefault()
@@ -153,3 +151,8 @@ void CueSink::feed()
 }
 
 } // namespace sound
+
+extern "C" Q_DECL_EXPORT sound::CueOutput *zylcrew_create_cue_output()
+{
+    return new sound::CueSink;
+}

@@ -1,12 +1,13 @@
-// The audio thread's side of the player: one long-lived audio sink on the default output,
+// The audio thread's side of the player, in the zylcue module: one long-lived audio sink on the default output,
 // fed from a CueCursor on a timer of its own, so that starting a cue costs no new stream on
 // the sound server, a cue plays to its end (the sink is never stopped under it), and a cue
 // still sounding is cut off by the next one after at most the sink's short buffer.
-// Everything but deviceFound() runs on the thread the object lives in: there the sound
+// Everything but deviceFound() runs on the thread that creates it: there the sound
 // server is reached, the sink is created and the timer fires.
 #pragma once
 
 #include "sound/CueCursor.h"
+#include "sound/CueOutput.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -21,9 +22,7 @@ class QIODevice;
 
 namespace sound {
 
-class WaveImage;
-
-class CueSink : public QObject
+class CueSink : public QObject, public CueOutput
 {
     Q_OBJECT
 
@@ -31,15 +30,9 @@ public:
     CueSink();
     ~CueSink() override;
 
-    // Starts the samples of `wave`, which lie in `image`, on the default output, cutting off
-    // the cue before. Returns the microseconds until it has been heard to its end, or -1
-    // where it cannot play (no output, or one that does not take its format).
-    qint64 play(const QByteArray &image, const WaveImage &wave);
-    // The same for the default sound, a short soft beep.
-    qint64 playDefault();
-
-    // From any thread: whether the last look for an output found one; true before the first.
-    bool deviceFound() const { return m_deviceFound.load(std::memory_order_relaxed); }
+    qint64 play(const QByteArray &image, qsizetype offset, qsizetype size, const CueFormat &format) override;
+    qint64 playDefault() override;
+    bool deviceFound() const override { return m_deviceFound.load(std::memory_order_relaxed); }
 
 private:
     qint64 play(const QByteArray &image, qsizetype offset, qsizetype size, const QAudioFormat &format);

@@ -1,6 +1,7 @@
 #include "sound/WavePlayer.h"
 
-#include "sound/CueSink.h"
+#include "sound/CueModule.h"
+#include "sound/CueOutput.h"
 #include "sound/WaveImage.h"
 
 #include <QCoreApplication>
@@ -15,12 +16,15 @@ namespace sound {
 
 WavePlayer::WavePlayer(QObject *parent)
     : QObject(parent)
-    , m_sink(new CueSink)
+    , m_audio(new QObject)
 {
     m_audioThread.setObjectName(QStringLiteral("zylcrew audio"));
-    m_sink->moveToThread(&m_audioThread);
-    // Deleted on its own thread as that ends, while its timers can still be stopped there.
-    connect(&m_audioThread, &QThread::finished, this, [this] { delete m_sink; }, Qt::DirectConnection);
+    m_audio->moveToThread(&m_audioThread);
+    // Deleted on their own thread as that ends, while the sink's timers can still be stopped there.
+    connect(&m_audioThread, &QThread::finished, this, [this] {
+        m_output.reset();
+        delete m_audio;
+    }, Qt::DirectConnection);
     m_audioThread.start();
 }
 
@@ -47,6 +51,13 @@ QThread *WavePlayer::audioThread()
     return &m_audioThread;
 }
 
+CueOutput *WavePlayer::output()
+{
+    if (!std::exchange(m_outputTried, true))
+        m_output = CueModule::createOutput();
+    return m_output.get();
+}
+
 bool WavePlayer::playSound(const QByteArray &sound, quint32 flags)
 {
     QByteArray image = sound;
@@ -59,18 +70,25 @@ bool WavePlayer::playSound(const QByteArray &sound, quint32 flags)
         return false;
 
     // Runs on the audio thread: whether the cue started, and how long what started sounds.
-    const auto start = [sink = m_sink, image, wave, flags] {
-        const qint64 cue = wave ? sink->play(image, *wave) : -1;
-        if (cue >= 0 || (flags & SND_NODEFAULT))
-            return std::pair{cue >= 0, cue};
-        return std::pair{false, sink->playDefault()};
+    const auto start = [this, image, wave, flags] {
+        CueOutput *sink = output();
+        if (!sink) {
+            m_deviceFound.store(false, std::memory_order_relaxed);
+            return std::pair<bool, qint64>{false, -1};
+        }
+        const qint64 cue = wave ? sink->play(image, wave->dataOffset(), wave->dataSize(),
+                                             {int(wave->sampleRate()), wave->channels(), wave->bitsPerSample()})
+                                : -1;
+        const qint64 played = cue >= 0 || (flags & SND_NODEFAULT) ? cue : sink->playDefault();
+        m_deviceFound.store(sink->deviceFound(), std::memory_order_relaxed);
+        return std::pair{cue >= 0, played};
     };
     if (flags & SND_ASYNC) {
-        QMetaObject::invokeMethod(m_sink, start, Qt::QueuedConnection);
-        return wave && m_sink->deviceFound();
+        QMetaObject::invokeMethod(m_audio, start, Qt::QueuedConnection);
+        return wave && m_deviceFound.load(std::memory_order_relaxed);
     }
     std::pair<bool, qint64> started;
-    QMetaObject::invokeMethod(m_sink, [&] { started = start(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_audio, [&] { started = start(); }, Qt::BlockingQueuedConnection);
     if (started.second >= 0) {
         QEventLoop loop;
         QTimer::singleShot(int(started.second / 1000), &loop, &QEventLoop::quit);

@@ -2,16 +2,20 @@
 // flags, the same "did it start" result. The sound server is reached, the output looked up
 // and the sink created and fed on an audio thread of the player's own (see CueSink), so
 // that a caller with SND_ASYNC only hands the cue over, even the process's first, while
-// the server's handshake is still to come.
+// the server's handshake is still to come. The sink's module (CueModule) is loaded there
+// too, on the first cue.
 #pragma once
 
 #include <QByteArray>
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
+#include <memory>
+
 namespace sound {
 
-class CueSink;
+class CueOutput;
 
 // Flags of sndPlaySound.
 inline constexpr quint32 SND_ASYNC = 0x0001;     // return at once while the sound plays
@@ -42,9 +46,17 @@ public:
 private:
     explicit WavePlayer(QObject *parent);
 
+    // On the audio thread: the output, made on the first cue; none where the module is missing.
+    CueOutput *output();
+
     QThread m_audioThread;
-    // Lives on m_audioThread and is deleted there as that finishes.
-    CueSink *m_sink;
+    // Lives on m_audioThread, where cues are handed over, and is deleted there as that finishes.
+    QObject *m_audio;
+    // Made, used and deleted on the audio thread only.
+    std::unique_ptr<CueOutput> m_output;
+    bool m_outputTried = false;
+    // What the audio thread last found, for the callers of asynchronous cues.
+    std::atomic<bool> m_deviceFound = true;
 };
 
 } // namespace sound

@@ -1,0 +1,47 @@
+#include "app/StartupPrefetch.h"
+
+#include "app/StoredPictures.h"
+
+#include <QFontDatabase>
+
+#include <fontconfig/fontconfig.h>
+#include <sqlite3.h>
+
+namespace app {
+
+StartupPrefetch::StartupPrefetch()
+    : m_thread([this] {
+        // Reading the configuration is most of what the first text laid out waits for;
+        // Qt's font database finds it loaded.
+        FcInit();
+        sqlite3_initialize();
+        StoredPictures::background();
+        StoredPictures::windowIcon();
+        m_decided.acquire();
+        if (m_applicationReady.load())
+            QFontDatabase::families();
+    })
+{
+}
+
+StartupPrefetch::~StartupPrefetch()
+{
+    finish();
+}
+
+void StartupPrefetch::applicationReady()
+{
+    m_applicationReady.store(true);
+    m_decided.release();
+}
+
+void StartupPrefetch::finish()
+{
+    if (!m_thread.joinable())
+        return;
+    if (!m_applicationReady.load())
+        m_decided.release();
+    m_thread.join();
+}
+
+} // namespace app

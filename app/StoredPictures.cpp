@@ -1,0 +1,34 @@
+#include "app/StoredPictures.h"
+
+#include "photos/PictureDecoder.h"
+
+#include <QResource>
+
+namespace app {
+
+namespace {
+
+// Read by the program's own decoders, where they lie in the binary (they are stored
+// uncompressed): Qt's readers would first load every image plugin installed.
+QImage decodeStored(const QString &path)
+{
+    QImage image;
+    photos::decodePicture(QResource(path).uncompressedData(), &image);
+    return image;
+}
+
+} // namespace
+
+const QImage &StoredPictures::background()
+{
+    static const QImage image = decodeStored(QStringLiteral(":/resources/background.bmp"));
+    return image;
+}
+
+const QImage &StoredPictures::windowIcon()
+{
+    static const QImage image = decodeStored(QStringLiteral(":/resources/zylcrew.ico"));
+    return image;
+}
+
+} // namespace app
