@@ -2,9 +2,11 @@
 //
 // Opens the crew table through the window, pages through every record with
 // "next" (photo decoded, bound controls filled), and prints the number of
-// records seen and the process's peak resident memory (VmHWM) in kB.
+// records seen and the process's peak resident memory (VmHWM) in kB, once the audio
+// thread has taken every cue handed to it (the first loads the sound libraries).
 #include "app/ApplicationSetup.h"
 #include "app/ContactosISS.h"
+#include "sound/WavePlayer.h"
 
 #include <QApplication>
 #include <QFile>
@@ -51,6 +53,9 @@ int main(int argc, char *argv[])
             break;
         ++records;
     }
+    QObject audio;
+    audio.moveToThread(sound::WavePlayer::instance().audioThread());
+    QMetaObject::invokeMethod(&audio, [] {}, Qt::BlockingQueuedConnection);
     std::printf("%lld %lld\n", records, peakResidentKb());
     return 0;
 }

@@ -151,6 +151,15 @@ void PhotoBrowserTest::directoryListShowsAncestorsThenSubdirectories()
     QCOMPARE(paths(m_dir1), expected);
     QCOMPARE(texts(m_dir1).mid(expected.size() - 3), (QStringList{"Pics", "alpha", "Beta"}));
     QCOMPARE(m_dir1->pathAt(m_dir1->currentRow()), pics);
+
+    // Every row has its folder picture: an open folder for the path, a closed one below it.
+    const auto picture = [this](int row) { return m_dir1->item(row)->icon().pixmap(16, 16).toImage(); };
+    const int firstChild = int(expected.size()) - 2;
+    for (int row = 0; row < m_dir1->count(); ++row)
+        QVERIFY2(!picture(row).isNull() && picture(row).pixelColor(8, 10).alpha() == 255, qPrintable(QString::number(row)));
+    QCOMPARE(picture(0), picture(firstChild - 1));
+    QCOMPARE(picture(firstChild), picture(firstChild + 1));
+    QVERIFY(picture(0) != picture(firstChild));
 }
 
 void PhotoBrowserTest::directoryListOpensOnDoubleClickOrEnterOnly()
