@@ -17,6 +17,8 @@ constexpr qint64 DirectoryEntrySize = 16;
 constexpr quint16 IconType = 1;
 constexpr QByteArrayView PngSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr quint32 PngHeaderChunkLength = 13;
+// PNG's own limit on a side; it also keeps width times height within 64 bits.
+constexpr quint32 PngMaxSide = 0x7FFFFFFF;
 
 struct PngImage {
     QByteArrayView data;
@@ -39,7 +41,8 @@ std::optional<PngImage> describePng(QByteArrayView data)
     const auto bitDepth = readLittleEndian<quint8>(data, chunk + 16);
     const auto colourType = readLittleEndian<quint8>(data, chunk + 17);
     if (!length || !width || !height || !bitDepth || !colourType || *length != PngHeaderChunkLength
-        || data.sliced(chunk + 4, 4) != QByteArrayView("IHDR") || *width == 0 || *height == 0)
+        || data.sliced(chunk + 4, 4) != QByteArrayView("IHDR") || *width == 0 || *height == 0
+        || *width > PngMaxSide || *height > PngMaxSide)
         return std::nullopt;
     int channels = 0;
     switch (*colourType) {

@@ -177,6 +177,11 @@ void PictureDecoderTest::malformedIcon_data()
     qToBigEndian<quint32>(100000, bomb.data() + 16);
     qToBigEndian<quint32>(100000, bomb.data() + 20);
     QTest::newRow("PNG image stating 10 gigapixels") << iconFile({{bomb, 0, 0, 32}}) << int(app::OutOfMemory);
+    // A fuzzer's find: sides of 2^32 - 1, beyond PNG's own limit, once overflowed the area.
+    QByteArray sidesBeyondPng = bomb;
+    qToBigEndian<quint32>(0xFFFFFFFFu, sidesBeyondPng.data() + 16);
+    qToBigEndian<quint32>(0xFFFFFFFFu, sidesBeyondPng.data() + 20);
+    QTest::newRow("PNG image with sides beyond PNG's limit") << iconFile({{sidesBeyondPng, 0, 0, 32}}) << invalid;
 
     QByteArray noHeaderChunk = pngBytes(QImage(16, 16, QImage::Format_ARGB32));
     noHeaderChunk.replace(12, 4, "IDAT");
