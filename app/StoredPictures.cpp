@@ -10,7 +10,7 @@ namespace {
 
 // Read by the program's own decoders, where they lie in the binary (they are stored
 // uncompressed): Qt's readers would first load every image plugin installed.
-QImage decodeStored(const QString &path)
+QImage decodeResource(const QString &path)
 {
     QImage image;
     photos::decodePicture(QResource(path).uncompressedData(), &image);
@@ -21,13 +21,13 @@ QImage decodeStored(const QString &path)
 
 const QImage &StoredPictures::background()
 {
-    static const QImage image = decodeStored(QStringLiteral(":/resources/background.bmp"));
+    static const QImage image = decodeResource(QStringLiteral(":/resources/background.bmp"));
     return image;
 }
 
 const QImage &StoredPictures::windowIcon()
 {
-    static const QImage image = decodeStored(QStringLiteral(":/resources/zylcrew.ico"));
+    static const QImage image = decodeResource(QStringLiteral(":/resources/zylcrew.ico"));
     return image;
 }
 

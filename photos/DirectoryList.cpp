@@ -50,6 +50,8 @@ QIcon folderIcon(Folder folder)
 
 DirectoryList::DirectoryList(QWidget *parent)
     : QListWidget(parent)
+    , m_openFolder(folderIcon(Folder::Open))
+    , m_closedFolder(folderIcon(Folder::Closed))
     , m_scanner(new DirectoryScanner(this))
     , m_filler(new ListFiller(this))
 {
@@ -81,10 +83,9 @@ bool DirectoryList::setPath(const QString &path)
     m_subdirectories.clear();
     m_filler->cancel();
     clear();
-    const QIcon open = folderIcon(Folder::Open);
     for (qsizetype level = 0; level < m_ancestors.size(); ++level) {
         const QString name = level == 0 ? m_ancestors[0] : QDir(m_ancestors[level]).dirName();
-        new QListWidgetItem(open, indented(name, level), this);
+        new QListWidgetItem(m_openFolder, indented(name, level), this);
     }
     setCurrentRow(int(m_ancestors.size() - 1));
     m_scanning = true;
@@ -132,7 +133,7 @@ void DirectoryList::showContents(const DirectoryContents &contents)
     texts.reserve(contents.subdirectories.size());
     for (const QString &name : contents.subdirectories)
         texts.append(indented(name, m_ancestors.size()));
-    m_filler->fill(texts, folderIcon(Folder::Closed));
+    m_filler->fill(texts, m_closedFolder);
 }
 
 } // namespace photos

@@ -5,6 +5,7 @@
 #include "app/Error.h"
 #include "photos/DirectoryScan.h"
 
+#include <QIcon>
 #include <QListWidget>
 
 namespace photos {
@@ -46,6 +47,8 @@ private:
     QString m_path;
     QStringList m_ancestors;
     QStringList m_subdirectories;
+    const QIcon m_openFolder;
+    const QIcon m_closedFolder;
     DirectoryScanner *m_scanner;
     ListFiller *m_filler;
     bool m_scanning = false;

@@ -2,8 +2,12 @@
 // end yields zero and marks the reader failed, so a handler checks ok() once.
 #pragma once
 
+#include "photos/LittleEndian.h"
+
 #include <QByteArrayView>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace photos {
 
@@ -19,31 +23,15 @@ public:
     }
     bool ok() const { return m_ok; }
 
-    quint8 u8(qsizetype offset)
-    {
-        if (!has(offset, 1))
-            return fail();
-        return static_cast<quint8>(m_bytes[offset]);
-    }
-    quint16 u16(qsizetype offset)
-    {
-        if (!has(offset, 2))
-            return fail();
-        return static_cast<quint16>(byteAt(offset) | (byteAt(offset + 1) << 8));
-    }
+    quint8 u8(qsizetype offset) { return read<quint8>(offset); }
+    quint16 u16(qsizetype offset) { return read<quint16>(offset); }
     qint16 s16(qsizetype offset) { return static_cast<qint16>(u16(offset)); }
-    quint32 u32(qsizetype offset)
-    {
-        if (!has(offset, 4))
-            return fail();
-        return byteAt(offset) | (byteAt(offset + 1) << 8) | (byteAt(offset + 2) << 16)
-            | (static_cast<quint32>(byteAt(offset + 3)) << 24);
-    }
+    quint32 u32(qsizetype offset) { return read<quint32>(offset); }
     qint32 s32(qsizetype offset) { return static_cast<qint32>(u32(offset)); }
     QByteArrayView view(qsizetype offset, qsizetype length)
     {
         if (!has(offset, length)) {
-            fail();
+            m_ok = false;
             return {};
         }
         return m_bytes.sliced(offset, length);
@@ -51,16 +39,18 @@ public:
     QByteArrayView rest(qsizetype offset)
     {
         if (!has(offset, 0)) {
-            fail();
+            m_ok = false;
             return {};
         }
         return m_bytes.sliced(offset);
     }
 
 private:
-    quint32 byteAt(qsizetype offset) const { return static_cast<quint8>(m_bytes[offset]); }
-    quint8 fail()
+    template<typename T>
+    T read(qsizetype offset)
     {
+        if (const std::optional<T> value = readLittleEndian<T>(m_bytes, offset))
+            return *value;
         m_ok = false;
         return 0;
     }

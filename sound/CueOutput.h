@@ -1,7 +1,7 @@
 // The sound server's side of the player, as the audio thread sees it. It is built as a
 // module of its own (zylcue, see CueModule) and loaded on the first cue, so that starting
 // the program does not load the multimedia libraries and everything they pull in.
-// Every call but deviceFound() runs on the audio thread, which also creates and deletes it.
+// Every call runs on the audio thread, which also creates and deletes it.
 #pragma once
 
 #include <QByteArray>
@@ -28,7 +28,7 @@ public:
     virtual qint64 play(const QByteArray &image, qsizetype offset, qsizetype size, const CueFormat &format) = 0;
     // The same for the default sound, a short soft beep.
     virtual qint64 playDefault() = 0;
-    // From any thread: whether the last look for an output found one; true before the first.
+    // Whether the last look for an output found one; true before the first.
     virtual bool deviceFound() const = 0;
 };
 

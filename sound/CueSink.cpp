@@ -95,7 +95,7 @@ qint64 CueSink::playDefault()
 qint64 CueSink::play(const QByteArray &image, qsizetype offset, qsizetype size, const QAudioFormat &format)
 {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    m_deviceFound.store(!device.isNull(), std::memory_order_relaxed);
+    m_deviceFound = !device.isNull();
     if (device.isNull() || !openSink(device, format))
         return -1;
     const QByteArray leadIn = std::exchange(m_leadIn, {});

@@ -2,8 +2,8 @@
 // fed from a CueCursor on a timer of its own, so that starting a cue costs no new stream on
 // the sound server, a cue plays to its end (the sink is never stopped under it), and a cue
 // still sounding is cut off by the next one after at most the sink's short buffer.
-// Everything but deviceFound() runs on the thread that creates it: there the sound
-// server is reached, the sink is created and the timer fires.
+// Everything runs on the thread that creates it: there the sound server is reached, the
+// sink is created and the timer fires.
 #pragma once
 
 #include "sound/CueCursor.h"
@@ -14,8 +14,6 @@
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
-
-#include <atomic>
 
 class QAudioSink;
 class QIODevice;
@@ -32,7 +30,7 @@ public:
 
     qint64 play(const QByteArray &image, qsizetype offset, qsizetype size, const CueFormat &format) override;
     qint64 playDefault() override;
-    bool deviceFound() const override { return m_deviceFound.load(std::memory_order_relaxed); }
+    bool deviceFound() const override { return m_deviceFound; }
 
 private:
     qint64 play(const QByteArray &image, qsizetype offset, qsizetype size, const QAudioFormat &format);
@@ -50,7 +48,7 @@ private:
     // Silence that the first cue of a new sink starts with.
     QByteArray m_leadIn;
     QByteArray m_defaultSound;
-    std::atomic<bool> m_deviceFound = true;
+    bool m_deviceFound = true;
 };
 
 } // namespace sound

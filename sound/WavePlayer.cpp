@@ -53,7 +53,8 @@ QThread *WavePlayer::audioThread()
 
 CueOutput *WavePlayer::output()
 {
-    if (!std::exchange(m_outputTried, true))
+    // Cheap to ask again: the module is looked for once in the process.
+    if (!m_output)
         m_output = CueModule::createOutput();
     return m_output.get();
 }

@@ -46,7 +46,7 @@ public:
 private:
     explicit WavePlayer(QObject *parent);
 
-    // On the audio thread: the output, made on the first cue; none where the module is missing.
+    // On the audio thread: the output, made on the first cue; none while the module is missing.
     CueOutput *output();
 
     QThread m_audioThread;
@@ -54,7 +54,6 @@ private:
     QObject *m_audio;
     // Made, used and deleted on the audio thread only.
     std::unique_ptr<CueOutput> m_output;
-    bool m_outputTried = false;
     // What the audio thread last found, for the callers of asynchronous cues.
     std::atomic<bool> m_deviceFound = true;
 };

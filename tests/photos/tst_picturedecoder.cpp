@@ -57,6 +57,18 @@ const QImage sentinel = [] {
     return image;
 }();
 
+// Either the bytes decode, or they are refused as an invalid picture and leave the image alone.
+void decodesOrIsRefused(const QByteArray &bytes, bool decodes)
+{
+    QImage image = sentinel;
+    const app::Error error = photos::decodePicture(bytes, &image);
+    QCOMPARE(!error, decodes);
+    if (error) {
+        QCOMPARE(error.number, int(app::InvalidPicture));
+        QCOMPARE(image, sentinel);
+    }
+}
+
 } // namespace
 
 class PictureDecoderTest : public QObject
@@ -325,14 +337,7 @@ void PictureDecoderTest::truncatedBitmap()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, decodes);
-
-    QImage image = sentinel;
-    const app::Error error = photos::decodePicture(bytes, &image);
-    QCOMPARE(!error, decodes);
-    if (error) {
-        QCOMPARE(error.number, int(app::InvalidPicture));
-        QCOMPARE(image, sentinel);
-    }
+    decodesOrIsRefused(bytes, decodes);
 }
 
 void PictureDecoderTest::narrowColourFieldsReachFullIntensity_data()
@@ -406,14 +411,7 @@ void PictureDecoderTest::formatIsToldByContent()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, decodes);
-
-    QImage image = sentinel;
-    const app::Error error = photos::decodePicture(bytes, &image);
-    QCOMPARE(!error, decodes);
-    if (error) {
-        QCOMPARE(error.number, int(app::InvalidPicture));
-        QCOMPARE(image, sentinel);
-    }
+    decodesOrIsRefused(bytes, decodes);
 }
 
 void PictureDecoderTest::loadFile_data()
