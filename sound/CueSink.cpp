@@ -1,5 +1,7 @@
 #include "sound/CueSink.h"
 
+#include "sound/AudioTeardown.h"
+
 #include <QAudioSink>
 #include <QCoreApplication>
 #include <QMediaDevices>
@@ -96,7 +98,10 @@ qint64 CueSink::play(const QByteArray &image, qsizetype offset, qsizetype size, 
 {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     m_deviceFound = !device.isNull();
-    if (device.isNull() || !openSink(device, format))
+    const bool opened = m_deviceFound && openSink(device, format);
+    // After the library has reached the server, so that its teardown is registered first.
+    endProcessBeforeAudioTeardown();
+    if (!opened)
         return -1;
     const QByteArray leadIn = std::exchange(m_leadIn, {});
     m_cue.start(leadIn, image, offset, size);

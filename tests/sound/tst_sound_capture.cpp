@@ -189,20 +189,31 @@ void SoundCaptureTest::cueIsHeardAtItsLength()
 void SoundCaptureTest::exitWhileCuesSoundIsClean_data()
 {
     QTest::addColumn<int>("count");
-    QTest::newRow("the first cue, its server handshake maybe still under way") << 1;
-    QTest::newRow("three cues") << 3;
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<int>("tailMs");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("the first cue, its server handshake maybe still under way") << 1 << 0 << 0 << 1;
+    QTest::newRow("three cues") << 3 << 0 << 0 << 1;
+    // The sound library's own teardown at exit raced its server thread, and lost about one
+    // exit in ten once the sink had sat idle: repeated to catch it.
+    QTest::newRow("after the sink sat idle, twenty times over") << 2 << 100 << 500 << 20;
 }
 
 void SoundCaptureTest::exitWhileCuesSoundIsClean()
 {
     // play_cue exits as soon as its last call returns: the audio thread is stopped with the
-    // sink open and fed, and nothing may crash, hang, leak or complain on the way out.
+    // sink open, fed or idle, and nothing may crash, hang, leak or complain on the way out.
     QFETCH(int, count);
-    QString errors;
-    const bool played = run(QStringLiteral(PLAY_CUE), {QString::number(count), QStringLiteral("0"),
-                                                       QStringLiteral("0")}, &errors);
-    QVERIFY2(played, qPrintable(errors));
-    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QFETCH(int, gapMs);
+    QFETCH(int, tailMs);
+    QFETCH(int, runs);
+    for (int run = 1; run <= runs; ++run) {
+        QString errors;
+        const bool played = this->run(QStringLiteral(PLAY_CUE), {QString::number(count), QString::number(gapMs),
+                                                                 QString::number(tailMs)}, &errors);
+        QVERIFY2(played, qPrintable(QStringLiteral("run %1: %2").arg(run).arg(errors)));
+        QVERIFY2(errors.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(errors)));
+    }
 }
 
 QTEST_GUILESS_MAIN(SoundCaptureTest)
