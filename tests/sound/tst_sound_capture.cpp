@@ -126,24 +126,29 @@ void SoundCaptureTest::cueIsHeardAtItsLength_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("gapMs");
+    QTest::addColumn<int>("warmMs");
     QTest::addColumn<double>("shortestSeconds");
     QTest::addColumn<double>("longestSeconds");
 
     // The click sounds for 0.20 s of its 0.23 s; the rest of it is exact silence. The first
     // cue of a process comes after 60 ms of silence that opens the player's stream, and a
-    // cue cut off still sounds for what the server holds (under 60 ms), so a second cue
-    // started 100 ms after the first sounds about 85 ms after it: 0.29 s in all. Two cues
-    // played one after the other would sound for at least 0.43 s; a second cue ignored, 0.20 s.
-    QTest::newRow("one cue plays to its end") << 1 << 0 << 0.17 << 0.25;
-    QTest::newRow("three cues handed over at once sound as the last") << 3 << 0 << 0.17 << 0.25;
-    QTest::newRow("a second cue 100 ms later cuts the first off") << 2 << 100 << 0.24 << 0.40;
-    QTest::newRow("cues 500 ms apart both play to their end") << 2 << 500 << 0.60 << 0.76;
+    // cue cut off still sounds for what the server holds (under 60 ms). Two cues played one
+    // after the other would sound for at least 0.43 s; a second cue ignored, 0.20 s.
+    QTest::newRow("one cue plays to its end") << 1 << 0 << -1 << 0.17 << 0.25;
+    QTest::newRow("three cues handed over at once sound as the last") << 3 << 0 << -1 << 0.17 << 0.25;
+    // The first cue of a process also waits for the sound server's handshake, which a loaded
+    // machine stretches by as much as the gap between two cues: where the gap counts, a
+    // silent cue opens the stream first, so that what is heard starts with the first click.
+    // A second cue 100 ms later then sounds up to 60 ms after that: 0.30 to 0.36 s in all.
+    QTest::newRow("a second cue 100 ms later cuts the first off") << 2 << 100 << 400 << 0.24 << 0.40;
+    QTest::newRow("cues 500 ms apart both play to their end") << 2 << 500 << 400 << 0.66 << 0.80;
 }
 
 void SoundCaptureTest::cueIsHeardAtItsLength()
 {
     QFETCH(int, count);
     QFETCH(int, gapMs);
+    QFETCH(int, warmMs);
     QFETCH(double, shortestSeconds);
     QFETCH(double, longestSeconds);
 
@@ -158,8 +163,10 @@ void SoundCaptureTest::cueIsHeardAtItsLength()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recording).size() > 44 + 8820, 10'000);
 
     QString errors;
-    const bool played = run(QStringLiteral(PLAY_CUE),
-                            {QString::number(count), QString::number(gapMs), QStringLiteral("500")}, &errors);
+    QStringList arguments{QString::number(count), QString::number(gapMs), QStringLiteral("500")};
+    if (warmMs >= 0)
+        arguments << QString::number(warmMs);
+    const bool played = run(QStringLiteral(PLAY_CUE), arguments, &errors);
     interrupt(*recorder);
     QVERIFY2(played, qPrintable(errors));
 
