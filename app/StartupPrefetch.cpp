@@ -18,7 +18,7 @@ StartupPrefetch::StartupPrefetch()
         StoredPictures::background();
         StoredPictures::windowIcon();
         m_decided.acquire();
-        if (m_applicationReady.load())
+        if (m_applicationReady)
             QFontDatabase::families();
     })
 {
@@ -31,7 +31,7 @@ StartupPrefetch::~StartupPrefetch()
 
 void StartupPrefetch::applicationReady()
 {
-    m_applicationReady.store(true);
+    m_applicationReady = true;
     m_decided.release();
 }
 
@@ -39,7 +39,7 @@ void StartupPrefetch::finish()
 {
     if (!m_thread.joinable())
         return;
-    if (!m_applicationReady.load())
+    if (!m_applicationReady)
         m_decided.release();
     m_thread.join();
 }

@@ -5,7 +5,6 @@
 // thread waits for or does itself: the outcome is the same without it.
 #pragma once
 
-#include <atomic>
 #include <semaphore>
 #include <thread>
 
@@ -29,8 +28,9 @@ public:
     void finish();
 
 private:
+    // Written on the main thread only; the thread reads it after m_decided is released.
+    bool m_applicationReady = false;
     std::binary_semaphore m_decided{0};
-    std::atomic<bool> m_applicationReady = false;
     std::thread m_thread;
 };
 

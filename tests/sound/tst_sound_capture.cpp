@@ -218,8 +218,9 @@ void SoundCaptureTest::exitWhileCuesSoundIsClean()
         QString errors;
         const bool played = this->run(QStringLiteral(PLAY_CUE), {QString::number(count), QString::number(gapMs),
                                                                  QString::number(tailMs)}, &errors);
-        QVERIFY2(played, qPrintable(QStringLiteral("run %1: %2").arg(run).arg(errors)));
-        QVERIFY2(errors.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(errors)));
+        const QString report = QStringLiteral("run %1: %2").arg(run).arg(errors);
+        QVERIFY2(played, qPrintable(report));
+        QVERIFY2(errors.isEmpty(), qPrintable(report));
     }
 }
 
