@@ -92,10 +92,36 @@ window_name() {
     xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
 }
 
+# app_state: whether the program still runs, and if so what its threads wait in and
+# which windows it shows; if not, its exit status.
+app_state() {
+    local task id
+    if ! kill -0 "$APP_PID" 2>/dev/null; then
+        wait "$APP_PID"
+        echo "the program ended with status $?"
+        APP_PID=""
+        return
+    fi
+    echo "the program still runs; its threads (name, state, kernel wait):"
+    for task in /proc/"$APP_PID"/task/*; do
+        echo "  $(cat "$task/comm" 2>/dev/null), $(awk '{ print $3 }' "$task/stat" 2>/dev/null), $(cat "$task/wchan" 2>/dev/null)"
+    done
+    echo "its visible windows:"
+    for id in $(app_windows); do
+        echo "  $id '$(window_name "$id")'"
+    done
+    if command -v gdb >/dev/null; then
+        timeout 60 gdb -p "$APP_PID" -batch -ex 'thread apply all bt' 2>/dev/null | grep -E '^(Thread|#)'
+    fi
+}
+
 # find_window: the main window in WID, focused.
 find_window() {
     WID=$(timeout 10 xdotool search --sync --onlyvisible --all --pid "$APP_PID" --name 'Jogo ZYL ver' | head -n 1)
-    [ -n "$WID" ] || fail "the window did not appear"
+    if [ -z "$WID" ]; then
+        app_state >"$WORK/state" 2>&1
+        fail "the window did not appear within 10 seconds; $(cat "$WORK/state")"
+    fi
     xdotool windowfocus --sync "$WID" || fail "cannot focus the window"
 }
 
