@@ -1,5 +1,6 @@
 #include "app/ApplicationSetup.h"
 #include "app/ContactosISS.h"
+#include "app/ProcessEnd.h"
 #include "app/StartupPrefetch.h"
 
 #include <QApplication>
@@ -12,14 +13,19 @@ int main(int argc, char *argv[])
     app::setUpApplication();
     prefetch.applicationReady();
 
-    app::ContactosISS window;
-    QObject::connect(&window, &app::ContactosISS::programEnded, &application, &QCoreApplication::exit);
-    window.start(QDir::currentPath());
-    if (!window.ended()) {
-        window.show();
-        window.activateWindow();
-        application.exec();
+    int exitCode = 0;
+    {
+        app::ContactosISS window;
+        QObject::connect(&window, &app::ContactosISS::programEnded, &application, &QCoreApplication::exit);
+        window.start(QDir::currentPath());
+        if (!window.ended()) {
+            window.show();
+            window.activateWindow();
+            application.exec();
+        }
+        exitCode = window.exitCode();
     }
+    // The window has closed the crew database and stopped its listing threads.
     prefetch.finish();
-    return window.exitCode();
+    app::endProcessNow(exitCode);
 }

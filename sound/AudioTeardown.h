@@ -2,9 +2,10 @@
 // without the lock of the main loop whose thread still runs beside it: a server message
 // arriving at that moment aborts the process in libpulse or crashes it, most often after a
 // sink has sat idle a while. So once that connection may exist, the process ends at exit
-// before the library's teardown. By then the program has closed everything of its own (the
-// window, the crew database, the audio thread and its sink); what is skipped frees only what
-// the system takes back anyway. Standard streams are still flushed and the exit status kept.
+// before the library's teardown (app/ProcessEnd.h). The editor ends that way from main in any
+// case; this guards every other program that plays cues (tests, benchmarks, tools), which by
+// exit have closed everything of their own. Standard streams are still flushed and the exit
+// status kept.
 #pragma once
 
 namespace sound {
