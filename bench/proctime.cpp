@@ -29,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int StepMs = 1;
 constexpr int GiveUpMs = 30000;
+constexpr int SettleMs = 50;
 
 struct Run {
     double totalMs = 0;
@@ -130,6 +131,16 @@ bool runOnce(char **command, const char *directory, Display *display, Run *run)
     return true;
 }
 
+// Lets what a run leaves behind finish before the next one starts, so that it falls on no
+// command's time: the display server freeing the windows of a client that has gone, the
+// system reclaiming the process's memory.
+void settle(Display *display)
+{
+    if (display)
+        XSync(display, False);
+    usleep(SettleMs * 1000);
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -186,6 +197,7 @@ int main(int argc, char **argv)
             }
             totals[c].push_back(timing.totalMs);
             mapped[c].push_back(timing.mappedMs);
+            settle(display);
         }
     }
     for (std::size_t c = 0; c < commands.size(); ++c) {
