@@ -123,7 +123,7 @@ void ContactosISS::navigate(app::Error (crew::RecordNavigator::*step)())
 
 void ContactosISS::playClickCue()
 {
-    sound::SoundCues::SoundId = 10;
+    sound::SoundCues::SoundId = sound::SoundCues::ClickId;
     if (const app::Error error = sound::SoundCues::PlaySoundResource(sound::SoundCues::SoundId))
         reportUntrapped(error);
 }

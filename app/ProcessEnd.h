@@ -35,3 +35,5 @@ namespace app {
 }
 
 } // namespace app
+
+#undef ZYL_LEAK_CHECK_AT_EXIT

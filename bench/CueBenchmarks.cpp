@@ -8,12 +8,10 @@ namespace bench {
 
 namespace {
 
-constexpr qint16 ClickCue = 10;
-
 void playCue(benchmark::State &state)
 {
     for (auto _ : state) {
-        if (sound::SoundCues::PlaySoundResource(ClickCue)) {
+        if (sound::SoundCues::PlaySoundResource(sound::SoundCues::ClickId)) {
             state.SkipWithError("no click cue");
             break;
         }

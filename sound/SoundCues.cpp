@@ -1,7 +1,6 @@
 #include "sound/SoundCues.h"
 
 #include "sound/ResourceLoader.h"
-#include "sound/WavePlayer.h"
 
 #include <QCoreApplication>
 
@@ -13,12 +12,12 @@ QByteArray SoundCues::SoundData;
 app::Error SoundCues::PlaySoundResource(qint16 id)
 {
     QByteArray image;
-    if (const app::Error error = ResourceLoader().load(QStringLiteral("ATM_SOUND"), id, &image))
+    if (const app::Error error = ResourceLoader().load(QString::fromLatin1(ResourceType), id, &image))
         return error;
     SoundData = image;
     // The player's answer is not needed: a cue that cannot sound is silent by design.
     [[maybe_unused]] const bool started =
-        WavePlayer::instance().playSound(SoundData, SND_ASYNC | SND_NODEFAULT | SND_MEMORY);
+        WavePlayer::instance().playSound(SoundData, PlayFlags);
     QCoreApplication::processEvents();
     return {};
 }

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr qint16 ClickId = 10;
-
 void runEventsFor(int milliseconds)
 {
     QEventLoop loop;
@@ -31,14 +29,14 @@ void runEventsFor(int milliseconds)
 bool playSilentClick()
 {
     QByteArray image;
-    if (sound::ResourceLoader().load(QStringLiteral("ATM_SOUND"), ClickId, &image))
+    if (sound::ResourceLoader().load(QString::fromLatin1(sound::SoundCues::ResourceType), sound::SoundCues::ClickId, &image))
         return false;
     const std::optional<sound::WaveImage> wave = sound::WaveImage::parse(image);
     if (!wave)
         return false;
     const char silence = wave->bitsPerSample() == 8 ? char(0x80) : char(0);
     image.replace(wave->dataOffset(), wave->dataSize(), QByteArray(wave->dataSize(), silence));
-    sound::WavePlayer::instance().playSound(image, sound::SND_ASYNC | sound::SND_NODEFAULT | sound::SND_MEMORY);
+    sound::WavePlayer::instance().playSound(image, sound::SoundCues::PlayFlags);
     return true;
 }
 
@@ -63,7 +61,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             runEventsFor(args[2].toInt());
-        sound::SoundCues::SoundId = ClickId;
+        sound::SoundCues::SoundId = sound::SoundCues::ClickId;
         if (const app::Error error = sound::SoundCues::PlaySoundResource(sound::SoundCues::SoundId)) {
             std::fprintf(stderr, "%d %s\n", error.number, qPrintable(error.description));
             return 1;
