@@ -4,9 +4,9 @@
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
 #include "app/StoredPictures.h"
-#include "photos/MountTable.h"
-#include "photos/PhotoBrowser.h"
-#include "photos/PictureDecoder.h"
+#include "browser/MountTable.h"
+#include "browser/PhotoBrowser.h"
+#include "pictures/PictureDecoder.h"
 #include "sound/SoundCues.h"
 
 #include <QCoreApplication>
@@ -26,7 +26,7 @@ QImage decodeStored(const QByteArray &foto, qreal devicePixelRatio)
     QImage image;
     // A photo that does not decode shows nothing; it must not stop the editor.
     if (!foto.isEmpty())
-        photos::decodePicture(foto, &image, devicePixelRatio);
+        pictures::decodePicture(foto, &image, devicePixelRatio);
     return image;
 }
 
@@ -49,12 +49,12 @@ ContactosISS::ContactosISS(QWidget *parent) : QWidget(parent)
     connect(m_controls.Data1, &NavigatorBar::previousClicked, this, [this] { navigate(&crew::RecordNavigator::movePrevious); });
     connect(m_controls.Data1, &NavigatorBar::nextClicked, this, [this] { navigate(&crew::RecordNavigator::moveNext); });
     connect(m_controls.Data1, &NavigatorBar::lastClicked, this, [this] { navigate(&crew::RecordNavigator::moveLast); });
-    m_photoBrowser = new photos::PhotoBrowser(m_controls.Drive1, m_controls.Dir1, m_controls.File1, m_controls.Text1, this);
-    connect(m_photoBrowser, &photos::PhotoBrowser::pictureLoaded, this,
-        [this](const photos::PictureFile &picture) { putPicture(picture.bytes, picture.image); });
-    connect(m_photoBrowser, &photos::PhotoBrowser::pictureLoadFailed, this, &ContactosISS::File1_LoadFailed);
+    m_photoBrowser = new browser::PhotoBrowser(m_controls.Drive1, m_controls.Dir1, m_controls.File1, m_controls.Text1, this);
+    connect(m_photoBrowser, &browser::PhotoBrowser::pictureLoaded, this,
+        [this](const pictures::PictureFile &picture) { putPicture(picture.bytes, picture.image); });
+    connect(m_photoBrowser, &browser::PhotoBrowser::pictureLoadFailed, this, &ContactosISS::File1_LoadFailed);
     // A drive or directory that cannot be read must not end the program and lose a pending edit.
-    connect(m_photoBrowser, &photos::PhotoBrowser::browseFailed, this, &ContactosISS::reportRecoverable);
+    connect(m_photoBrowser, &browser::PhotoBrowser::browseFailed, this, &ContactosISS::reportRecoverable);
     connect(&m_navigator, &crew::RecordNavigator::repositioned, this, [this] {
         fillBoundControls();
         Data1_Reposition();
@@ -64,11 +64,11 @@ ContactosISS::ContactosISS(QWidget *parent) : QWidget(parent)
 
 void ContactosISS::start(const QString &directory)
 {
-    if (const app::Error error = m_navigator.open(directory)) {
+    if (const base::Error error = m_navigator.open(directory)) {
         reportUntrapped(error);
         return;
     }
-    m_photoBrowser->start(directory, photos::MountTable::read());
+    m_photoBrowser->start(directory, browser::MountTable::read());
 }
 
 void ContactosISS::showEvent(QShowEvent *event)
@@ -113,18 +113,18 @@ void ContactosISS::putPicture(const QByteArray &bytes, const QImage &image)
     m_formPicture = QPixmap();
 }
 
-void ContactosISS::navigate(app::Error (crew::RecordNavigator::*step)())
+void ContactosISS::navigate(base::Error (crew::RecordNavigator::*step)())
 {
     if (m_ended)
         return;
-    if (const app::Error error = (m_navigator.*step)())
+    if (const base::Error error = (m_navigator.*step)())
         reportUntrapped(error);
 }
 
 void ContactosISS::playClickCue()
 {
     sound::SoundCues::SoundId = sound::SoundCues::ClickId;
-    if (const app::Error error = sound::SoundCues::PlaySoundResource(sound::SoundCues::SoundId))
+    if (const base::Error error = sound::SoundCues::PlaySoundResource(sound::SoundCues::SoundId))
         reportUntrapped(error);
 }
 
@@ -148,7 +148,7 @@ void ContactosISS::cmdAdd_Click()
     playClickCue();
     if (m_ended)
         return;
-    if (const app::Error error = m_navigator.edit()) {
+    if (const base::Error error = m_navigator.edit()) {
         reportUntrapped(error);
         return;
     }
@@ -171,18 +171,18 @@ void ContactosISS::cmdUpdate_Click()
         m_controls.Text3->setFocus();
         return;
     }
-    if (const app::Error error = m_navigator.edit()) {
+    if (const base::Error error = m_navigator.edit()) {
         reportUntrapped(error);
         return;
     }
     const QByteArray *foto = m_pendingFoto ? &*m_pendingFoto : nullptr;
-    if (const app::Error error = m_navigator.saveBoundFields(m_nameToSave, foto)) {
+    if (const base::Error error = m_navigator.saveBoundFields(m_nameToSave, foto)) {
         // Nothing was written; the edit stays in the controls so "Grava" can be pressed again.
         reportRecoverable(error);
         return;
     }
     crew::Bookmark saved = 0;
-    app::Error error = m_navigator.lastModified(&saved);
+    base::Error error = m_navigator.lastModified(&saved);
     if (!error)
         error = m_navigator.setBookmark(saved);
     if (error) {
@@ -192,7 +192,7 @@ void ContactosISS::cmdUpdate_Click()
     m_controls.cmdUpdate->setEnabled(false);
 }
 
-void ContactosISS::reportUntrapped(const app::Error &error)
+void ContactosISS::reportUntrapped(const base::Error &error)
 {
     if (m_ended)
         return;
@@ -213,7 +213,7 @@ void ContactosISS::File1_LoadFailed()
     box.exec();
 }
 
-void ContactosISS::reportRecoverable(const app::Error &error)
+void ContactosISS::reportRecoverable(const base::Error &error)
 {
     if (m_ended)
         return;

@@ -2,10 +2,10 @@
 // and "Grava", and the reporting of errors. The design is in WindowDesign.
 #pragma once
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "app/WindowDesign.h"
 #include "crew/RecordNavigator.h"
-#include "photos/PictureFile.h"
+#include "pictures/PictureFile.h"
 
 #include <QByteArray>
 #include <QPixmap>
@@ -13,7 +13,7 @@
 
 #include <optional>
 
-namespace photos {
+namespace browser {
 class PhotoBrowser;
 }
 
@@ -37,7 +37,7 @@ public:
 
     const WindowDesign &controls() const { return m_controls; }
     crew::RecordNavigator &navigator() { return m_navigator; }
-    photos::PhotoBrowser &photoBrowser() { return *m_photoBrowser; }
+    browser::PhotoBrowser &photoBrowser() { return *m_photoBrowser; }
 
     // Puts a picture from disk into Picture1; "Grava" then stores its bytes.
     void putPicture(const QByteArray &bytes, const QImage &image);
@@ -57,16 +57,16 @@ protected:
 
 private:
     void fillBoundControls();
-    void navigate(app::Error (crew::RecordNavigator::*step)());
+    void navigate(base::Error (crew::RecordNavigator::*step)());
     void playClickCue();
-    void reportUntrapped(const app::Error &error);
-    void reportRecoverable(const app::Error &error);
+    void reportUntrapped(const base::Error &error);
+    void reportRecoverable(const base::Error &error);
     void File1_LoadFailed();
     void endProgram(int exitCode);
 
     WindowDesign m_controls;
     crew::RecordNavigator m_navigator;
-    photos::PhotoBrowser *m_photoBrowser = nullptr;
+    browser::PhotoBrowser *m_photoBrowser = nullptr;
     std::optional<QByteArray> m_pendingFoto; // a picture put into Picture1 since the record became current
     QString m_nameToSave;
     QPixmap m_formPicture;

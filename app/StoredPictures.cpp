@@ -1,6 +1,6 @@
 #include "app/StoredPictures.h"
 
-#include "photos/PictureDecoder.h"
+#include "pictures/PictureDecoder.h"
 
 #include <QResource>
 
@@ -13,7 +13,7 @@ namespace {
 QImage decodeResource(const QString &path)
 {
     QImage image;
-    photos::decodePicture(QResource(path).uncompressedData(), &image);
+    pictures::decodePicture(QResource(path).uncompressedData(), &image);
     return image;
 }
 

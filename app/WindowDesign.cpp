@@ -6,9 +6,9 @@
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
 #include "app/StoredPictures.h"
-#include "photos/DirectoryList.h"
-#include "photos/DriveList.h"
-#include "photos/FileList.h"
+#include "browser/DirectoryList.h"
+#include "browser/DriveList.h"
+#include "browser/FileList.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -158,9 +158,9 @@ void WindowDesign::build(QWidget *window)
     Text1 = place(new QLineEdit(QStringLiteral("*.Bmp; *.Wmf; *.Ico"), frame), "Text1", twipsRect(120, 7080, 1935, 285));
     setColours(Text1, Black, White);
 
-    Dir1 = place(new photos::DirectoryList(frame), "Dir1", twipsRect(120, 1080, 1935, 1830));
-    Drive1 = place(new photos::DriveList(frame), "Drive1", twipsRect(120, 840, 1935, 315));
-    File1 = place(new photos::FileList(frame), "File1", twipsRect(120, 2835, 1935, 4155));
+    Dir1 = place(new browser::DirectoryList(frame), "Dir1", twipsRect(120, 1080, 1935, 1830));
+    Drive1 = place(new browser::DriveList(frame), "Drive1", twipsRect(120, 840, 1935, 315));
+    File1 = place(new browser::FileList(frame), "File1", twipsRect(120, 2835, 1935, 4155));
 
     BotaoFecha = place(new CommandButton(QStringLiteral("Saida"), frame), "BotaoFecha", twipsRect(11040, 960, 600, 300));
     for (QWidget *button : std::initializer_list<QWidget *>{cmdUpdate, cmdAdd, BotaoFecha})

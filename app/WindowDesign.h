@@ -8,11 +8,11 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 
-namespace photos {
+namespace browser {
 class DirectoryList;
 class DriveList;
 class FileList;
-} // namespace photos
+} // namespace browser
 
 namespace app {
 
@@ -41,9 +41,9 @@ struct WindowDesign {
     CommandButton *cmdUpdate = nullptr;
     CommandButton *cmdAdd = nullptr;
     CommandButton *BotaoFecha = nullptr;
-    photos::DriveList *Drive1 = nullptr;
-    photos::DirectoryList *Dir1 = nullptr;
-    photos::FileList *File1 = nullptr;
+    browser::DriveList *Drive1 = nullptr;
+    browser::DirectoryList *Dir1 = nullptr;
+    browser::FileList *File1 = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *Label3 = nullptr;

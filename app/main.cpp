@@ -1,6 +1,6 @@
 #include "app/ApplicationSetup.h"
 #include "app/ContactosISS.h"
-#include "app/ProcessEnd.h"
+#include "base/ProcessEnd.h"
 #include "app/StartupPrefetch.h"
 
 #include <QApplication>
@@ -27,5 +27,5 @@ int main(int argc, char *argv[])
     }
     // The window has closed the crew database and stopped its listing threads.
     prefetch.finish();
-    app::endProcessNow(exitCode);
+    base::endProcessNow(exitCode);
 }

@@ -1,6 +1,6 @@
 #include "bench/DecodeBenchmarks.h"
 
-#include "photos/PictureDecoder.h"
+#include "pictures/PictureDecoder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -70,7 +70,7 @@ void loader(benchmark::State &state, const QByteArray &bytes)
 {
     for (auto _ : state) {
         QImage image;
-        if (photos::decodePicture(bytes, &image)) {
+        if (pictures::decodePicture(bytes, &image)) {
             state.SkipWithError("the loader refused the picture");
             break;
         }

@@ -1,6 +1,6 @@
 #include "bench/ListingBenchmarks.h"
 
-#include "photos/FileList.h"
+#include "browser/FileList.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,10 +19,10 @@ constexpr int HeartbeatMs = 1;
 
 void fileList(benchmark::State &state, const QString &directory)
 {
-    photos::FileList list;
+    browser::FileList list;
     QEventLoop loop;
-    QObject::connect(&list, &photos::FileList::listed, &loop, &QEventLoop::quit);
-    QObject::connect(&list, &photos::FileList::listingFailed, &loop, &QEventLoop::quit);
+    QObject::connect(&list, &browser::FileList::listed, &loop, &QEventLoop::quit);
+    QObject::connect(&list, &browser::FileList::listingFailed, &loop, &QEventLoop::quit);
 
     // A timer that should fire every millisecond: a longer gap is the loop being held.
     QElapsedTimer sinceBeat;

@@ -2,7 +2,7 @@
 //
 // Parses and draws one metafile through the program's loader, then ends: the
 // whole-process side of the metafile figure, set beside wmf2gd on the same file.
-#include "photos/WmfDecoder.h"
+#include "pictures/wmf/WmfDecoder.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -23,5 +23,5 @@ int main(int argc, char *argv[])
     if (!file.open(QIODevice::ReadOnly))
         return 1;
     QImage image;
-    return photos::decodeWmf(file.readAll(), &image) ? 1 : 0;
+    return pictures::decodeWmf(file.readAll(), &image) ? 1 : 0;
 }

@@ -73,7 +73,7 @@ void CrewTable::close()
     m_db = nullptr;
 }
 
-app::Error CrewTable::fail(int resultCode, Access access) const
+base::Error CrewTable::fail(int resultCode, Access access) const
 {
     return sqliteError(m_db, resultCode, m_filePath, access);
 }
@@ -88,35 +88,35 @@ int CrewTable::connect(sqlite3 **db) const
     return rc;
 }
 
-app::Error CrewTable::open(const QString &directory)
+base::Error CrewTable::open(const QString &directory)
 {
     close();
     const QString nativeDirectory = QDir::toNativeSeparators(directory);
     m_filePath = QDir(directory).filePath(QString::fromLatin1(DatabaseName));
     const QFileInfo info(m_filePath);
     if (!info.exists())
-        return app::makeError(app::DatabaseFileNotFound, {QString::fromLatin1(DatabaseName), nativeDirectory});
+        return base::makeError(base::DatabaseFileNotFound, {QString::fromLatin1(DatabaseName), nativeDirectory});
     if (!info.isFile())
-        return app::makeError(app::NotADatabase, {QString::fromLatin1(DatabaseName), nativeDirectory});
+        return base::makeError(base::NotADatabase, {QString::fromLatin1(DatabaseName), nativeDirectory});
 
     // sqlite3_open_v2 may hand back a handle even on failure; close() releases it.
     const int rc = connect(&m_db);
     if (rc != SQLITE_OK) {
-        const app::Error error = rc == SQLITE_CANTOPEN
-            ? app::makeError(app::NotADatabase, {QString::fromLatin1(DatabaseName), nativeDirectory})
+        const base::Error error = rc == SQLITE_CANTOPEN
+            ? base::makeError(base::NotADatabase, {QString::fromLatin1(DatabaseName), nativeDirectory})
             : fail(rc, Access::Reading);
         close();
         return error;
     }
 
-    if (const app::Error error = checkSchema(nativeDirectory)) {
+    if (const base::Error error = checkSchema(nativeDirectory)) {
         close();
         return error;
     }
     return {};
 }
 
-app::Error CrewTable::checkSchema(const QString &directory)
+base::Error CrewTable::checkSchema(const QString &directory)
 {
     const QString database = QString::fromLatin1(DatabaseName);
     const QString table = QString::fromLatin1(TableName);
@@ -126,7 +126,7 @@ app::Error CrewTable::checkSchema(const QString &directory)
     if (rc != SQLITE_OK) {
         sqlite3_finalize(statement);
         if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
-            return app::makeError(app::NotADatabase, {database, directory});
+            return base::makeError(base::NotADatabase, {database, directory});
         return fail(rc, Access::Reading);
     }
     QStringList columns;
@@ -135,19 +135,19 @@ app::Error CrewTable::checkSchema(const QString &directory)
     sqlite3_finalize(statement);
     if (rc != SQLITE_DONE) {
         if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
-            return app::makeError(app::NotADatabase, {database, directory});
+            return base::makeError(base::NotADatabase, {database, directory});
         return fail(rc, Access::Reading);
     }
     if (columns.isEmpty())
-        return app::makeError(app::TableNotFound, {table, database, directory});
+        return base::makeError(base::TableNotFound, {table, database, directory});
     for (const char *field : FieldNames) {
         if (!columns.contains(QString::fromLatin1(field), Qt::CaseInsensitive))
-            return app::makeError(app::FieldNotFound, {QString::fromLatin1(field), table, database, directory});
+            return base::makeError(base::FieldNotFound, {QString::fromLatin1(field), table, database, directory});
     }
     return {};
 }
 
-app::Error CrewTable::prepare(Seek seek, sqlite3_stmt **statement)
+base::Error CrewTable::prepare(Seek seek, sqlite3_stmt **statement)
 {
     sqlite3_stmt *&slot = m_statements[static_cast<int>(seek)];
     if (!slot) {
@@ -163,13 +163,13 @@ app::Error CrewTable::prepare(Seek seek, sqlite3_stmt **statement)
     return {};
 }
 
-app::Error CrewTable::fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record)
+base::Error CrewTable::fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record)
 {
     record->reset();
     if (!m_db)
-        return app::makeError(app::NoCurrentRecord);
+        return base::makeError(base::NoCurrentRecord);
     sqlite3_stmt *statement = nullptr;
-    if (const app::Error error = prepare(seek, &statement))
+    if (const base::Error error = prepare(seek, &statement))
         return error;
     const StatementGuard guard(statement);
     if (seek == Seek::After || seek == Seek::Before || seek == Seek::At) {
@@ -202,7 +202,7 @@ app::Error CrewTable::fetch(Seek seek, Bookmark from, std::optional<CrewRecord> 
     return {};
 }
 
-app::Error CrewTable::reopenIfReadOnly()
+base::Error CrewTable::reopenIfReadOnly()
 {
     // A file that was write-protected when it was opened stays read-only on that connection;
     // once the player has lifted the protection, only a new connection can write.
@@ -211,7 +211,7 @@ app::Error CrewTable::reopenIfReadOnly()
     sqlite3 *db = nullptr;
     const int rc = connect(&db);
     if (rc != SQLITE_OK) {
-        const app::Error error = sqliteError(db, rc, m_filePath);
+        const base::Error error = sqliteError(db, rc, m_filePath);
         sqlite3_close(db);
         return error;
     }
@@ -220,7 +220,7 @@ app::Error CrewTable::reopenIfReadOnly()
     return {};
 }
 
-app::Error CrewTable::checkNameKept(Bookmark bookmark, const QByteArray &name)
+base::Error CrewTable::checkNameKept(Bookmark bookmark, const QByteArray &name)
 {
     // A field declared numeric turns a name such as "007" into the number 7; such a save is
     // refused rather than changing what the user typed.
@@ -235,21 +235,21 @@ app::Error CrewTable::checkNameKept(Bookmark bookmark, const QByteArray &name)
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
     const bool kept = rc == SQLITE_ROW && sqlite3_column_int(statement, 0) == 1;
-    const app::Error error = rc == SQLITE_ROW ? app::Error{} : fail(rc);
+    const base::Error error = rc == SQLITE_ROW ? base::Error{} : fail(rc);
     sqlite3_finalize(statement);
     if (error)
         return error;
     if (!kept)
-        return app::makeError(app::DatabaseFailure,
+        return base::makeError(base::DatabaseFailure,
             {m_filePath, QStringLiteral("o campo 'Nome' não guarda este nome tal como foi escrito.")});
     return {};
 }
 
-app::Error CrewTable::save(Bookmark bookmark, const QString &nome, const QByteArray *foto)
+base::Error CrewTable::save(Bookmark bookmark, const QString &nome, const QByteArray *foto)
 {
     if (!m_db)
-        return app::makeError(app::NoCurrentRecord);
-    if (const app::Error error = reopenIfReadOnly())
+        return base::makeError(base::NoCurrentRecord);
+    if (const base::Error error = reopenIfReadOnly())
         return error;
 
     // IMMEDIATE takes the write lock first, so a busy game is seen before anything is written.
@@ -257,7 +257,7 @@ app::Error CrewTable::save(Bookmark bookmark, const QString &nome, const QByteAr
     if (rc != SQLITE_OK)
         return fail(rc);
 
-    const auto rollback = [this](const app::Error &error) {
+    const auto rollback = [this](const base::Error &error) {
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         return error;
@@ -281,13 +281,13 @@ app::Error CrewTable::save(Bookmark bookmark, const QString &nome, const QByteAr
         rc = sqlite3_bind_int64(statement, 3, bookmark);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
-    const app::Error stepError = rc == SQLITE_DONE ? app::Error{} : fail(rc);
+    const base::Error stepError = rc == SQLITE_DONE ? base::Error{} : fail(rc);
     sqlite3_finalize(statement);
     if (stepError)
         return rollback(stepError);
     if (sqlite3_changes(m_db) == 0)
-        return rollback(app::makeError(app::RecordDeleted));
-    if (const app::Error error = checkNameKept(bookmark, name))
+        return rollback(base::makeError(base::RecordDeleted));
+    if (const base::Error error = checkNameKept(bookmark, name))
         return rollback(error);
 
     rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);

@@ -6,7 +6,7 @@
 // `Nome` and `Foto` of one row, in one transaction.
 #pragma once
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "crew/CrewRecord.h"
 #include "crew/SqliteError.h"
 
@@ -35,25 +35,25 @@ public:
 
     // Opens directory/"stshv11.avm" for reading and writing (never creates it)
     // and checks that the table and its ten fields are there.
-    app::Error open(const QString &directory);
+    base::Error open(const QString &directory);
     bool isOpen() const { return m_db != nullptr; }
     QString filePath() const { return m_filePath; }
 
     // *record is empty when no record lies in that direction.
-    app::Error fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record);
+    base::Error fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record);
 
     // Writes `Nome`, and `Foto` when foto is given, into the row; nothing else. A name that
     // the field would store changed (a numeric field turning "007" into 7) writes nothing.
-    app::Error save(Bookmark bookmark, const QString &nome, const QByteArray *foto);
+    base::Error save(Bookmark bookmark, const QString &nome, const QByteArray *foto);
 
     sqlite3 *handle() const { return m_db; }
 
 private:
-    app::Error checkSchema(const QString &directory);
-    app::Error prepare(Seek seek, sqlite3_stmt **statement);
-    app::Error reopenIfReadOnly();
-    app::Error checkNameKept(Bookmark bookmark, const QByteArray &name);
-    app::Error fail(int resultCode, Access access = Access::Writing) const;
+    base::Error checkSchema(const QString &directory);
+    base::Error prepare(Seek seek, sqlite3_stmt **statement);
+    base::Error reopenIfReadOnly();
+    base::Error checkNameKept(Bookmark bookmark, const QByteArray &name);
+    base::Error fail(int resultCode, Access access = Access::Writing) const;
     int connect(sqlite3 **db) const;
     void close();
 

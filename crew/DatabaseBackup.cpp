@@ -14,7 +14,7 @@ QString DatabaseBackup::backupPath(const QString &databasePath)
     return databasePath + QStringLiteral(".bak");
 }
 
-app::Error DatabaseBackup::ensure(sqlite3 *db, const QString &databasePath)
+base::Error DatabaseBackup::ensure(sqlite3 *db, const QString &databasePath)
 {
     const QString target = backupPath(databasePath);
     if (QFileInfo::exists(target))
@@ -35,7 +35,7 @@ app::Error DatabaseBackup::ensure(sqlite3 *db, const QString &databasePath)
         }
     }
     const bool sourceBusy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
-    const app::Error error = rc == SQLITE_OK ? app::Error{} : sqliteError(copy, rc, sourceBusy ? databasePath : target);
+    const base::Error error = rc == SQLITE_OK ? base::Error{} : sqliteError(copy, rc, sourceBusy ? databasePath : target);
     const int closed = sqlite3_close(copy);
     if (error || closed != SQLITE_OK) {
         QFile::remove(partial);
@@ -43,7 +43,7 @@ app::Error DatabaseBackup::ensure(sqlite3 *db, const QString &databasePath)
     }
     if (!QFile::rename(partial, target)) {
         QFile::remove(partial);
-        return app::makeError(app::FileAccess, {target});
+        return base::makeError(base::FileAccess, {target});
     }
     return {};
 }

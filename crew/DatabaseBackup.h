@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Error.h"
+#include "base/Error.h"
 
 #include <QString>
 
@@ -18,7 +18,7 @@ public:
 
     // Copies db's main database with SQLite's backup interface into a temporary
     // file, then renames it into place, so a half-written copy never counts as one.
-    static app::Error ensure(sqlite3 *db, const QString &databasePath);
+    static base::Error ensure(sqlite3 *db, const QString &databasePath);
 };
 
 } // namespace crew

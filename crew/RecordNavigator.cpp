@@ -6,55 +6,55 @@ namespace crew {
 
 RecordNavigator::RecordNavigator(QObject *parent) : QObject(parent) {}
 
-app::Error RecordNavigator::open(const QString &directory)
+base::Error RecordNavigator::open(const QString &directory)
 {
     m_current.reset();
     m_lastModified.reset();
     m_editing = false;
     m_backedUp = false;
-    if (const app::Error error = m_table.open(directory))
+    if (const base::Error error = m_table.open(directory))
         return error;
     return move(CrewTable::Seek::First);
 }
 
-app::Error RecordNavigator::moveFirst()
+base::Error RecordNavigator::moveFirst()
 {
     return move(CrewTable::Seek::First);
 }
 
-app::Error RecordNavigator::moveLast()
+base::Error RecordNavigator::moveLast()
 {
     return move(CrewTable::Seek::Last);
 }
 
-app::Error RecordNavigator::moveNext()
+base::Error RecordNavigator::moveNext()
 {
     if (!m_current)
         return move(CrewTable::Seek::First);
     return move(CrewTable::Seek::After);
 }
 
-app::Error RecordNavigator::movePrevious()
+base::Error RecordNavigator::movePrevious()
 {
     if (!m_current)
         return move(CrewTable::Seek::Last);
     return move(CrewTable::Seek::Before);
 }
 
-app::Error RecordNavigator::move(CrewTable::Seek seek)
+base::Error RecordNavigator::move(CrewTable::Seek seek)
 {
     const Bookmark from = m_current ? m_current->bookmark : 0;
     std::optional<CrewRecord> record;
-    if (const app::Error error = m_table.fetch(seek, from, &record))
+    if (const base::Error error = m_table.fetch(seek, from, &record))
         return error;
     // Past either end the current record stays current (and is read again,
     // which drops the controls' changes like any move).
     if (!record && m_current && (seek == CrewTable::Seek::After || seek == CrewTable::Seek::Before)) {
-        if (const app::Error error = m_table.fetch(CrewTable::Seek::At, from, &record))
+        if (const base::Error error = m_table.fetch(CrewTable::Seek::At, from, &record))
             return error;
         if (!record) {
             const CrewTable::Seek back = seek == CrewTable::Seek::After ? CrewTable::Seek::Last : CrewTable::Seek::First;
-            if (const app::Error error = m_table.fetch(back, 0, &record))
+            if (const base::Error error = m_table.fetch(back, 0, &record))
                 return error;
         }
     }
@@ -69,24 +69,24 @@ void RecordNavigator::makeCurrent(std::optional<CrewRecord> record)
     emit repositioned();
 }
 
-app::Error RecordNavigator::edit()
+base::Error RecordNavigator::edit()
 {
     if (!m_current)
-        return app::makeError(app::NoCurrentRecord);
+        return base::makeError(base::NoCurrentRecord);
     m_editing = true;
     return {};
 }
 
-app::Error RecordNavigator::saveBoundFields(const QString &nome, const QByteArray *foto)
+base::Error RecordNavigator::saveBoundFields(const QString &nome, const QByteArray *foto)
 {
     if (!m_current)
-        return app::makeError(app::NoCurrentRecord);
+        return base::makeError(base::NoCurrentRecord);
     if (!m_backedUp) {
-        if (const app::Error error = DatabaseBackup::ensure(m_table.handle(), m_table.filePath()))
+        if (const base::Error error = DatabaseBackup::ensure(m_table.handle(), m_table.filePath()))
             return error;
         m_backedUp = true;
     }
-    if (const app::Error error = m_table.save(m_current->bookmark, nome, foto))
+    if (const base::Error error = m_table.save(m_current->bookmark, nome, foto))
         return error;
     m_current->nome = nome;
     if (foto)
@@ -96,21 +96,21 @@ app::Error RecordNavigator::saveBoundFields(const QString &nome, const QByteArra
     return {};
 }
 
-app::Error RecordNavigator::lastModified(Bookmark *bookmark) const
+base::Error RecordNavigator::lastModified(Bookmark *bookmark) const
 {
     if (!m_lastModified)
-        return app::makeError(app::NoCurrentRecord);
+        return base::makeError(base::NoCurrentRecord);
     *bookmark = *m_lastModified;
     return {};
 }
 
-app::Error RecordNavigator::setBookmark(Bookmark bookmark)
+base::Error RecordNavigator::setBookmark(Bookmark bookmark)
 {
     std::optional<CrewRecord> record;
-    if (const app::Error error = m_table.fetch(CrewTable::Seek::At, bookmark, &record))
+    if (const base::Error error = m_table.fetch(CrewTable::Seek::At, bookmark, &record))
         return error;
     if (!record)
-        return app::makeError(app::RecordDeleted);
+        return base::makeError(base::RecordDeleted);
     makeCurrent(std::move(record));
     return {};
 }

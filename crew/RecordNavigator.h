@@ -7,7 +7,7 @@
 // database except through saveBoundFields().
 #pragma once
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "crew/CrewRecord.h"
 #include "crew/CrewTable.h"
 
@@ -25,36 +25,36 @@ public:
     explicit RecordNavigator(QObject *parent = nullptr);
 
     // Opens the database in directory, makes the first record current.
-    app::Error open(const QString &directory);
+    base::Error open(const QString &directory);
 
     const std::optional<CrewRecord> &current() const { return m_current; }
     bool isEditing() const { return m_editing; }
     QString filePath() const { return m_table.filePath(); }
 
-    app::Error moveFirst();
-    app::Error movePrevious();
-    app::Error moveNext();
-    app::Error moveLast();
+    base::Error moveFirst();
+    base::Error movePrevious();
+    base::Error moveNext();
+    base::Error moveLast();
 
     // Puts the current record into editing; again on an edited record is fine.
-    app::Error edit();
+    base::Error edit();
 
     // Writes nome, and foto when given, into the record being edited and saves
     // it. On failure nothing is written and the record stays in editing, so
     // the same call may be retried.
-    app::Error saveBoundFields(const QString &nome, const QByteArray *foto);
+    base::Error saveBoundFields(const QString &nome, const QByteArray *foto);
 
     // The bookmark of the record most recently saved.
-    app::Error lastModified(Bookmark *bookmark) const;
+    base::Error lastModified(Bookmark *bookmark) const;
 
     // Makes the record with that bookmark current, like any move.
-    app::Error setBookmark(Bookmark bookmark);
+    base::Error setBookmark(Bookmark bookmark);
 
 signals:
     void repositioned();
 
 private:
-    app::Error move(CrewTable::Seek seek);
+    base::Error move(CrewTable::Seek seek);
     void makeCurrent(std::optional<CrewRecord> record);
 
     CrewTable m_table;

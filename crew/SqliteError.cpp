@@ -4,24 +4,24 @@
 
 namespace crew {
 
-app::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName, Access access)
+base::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName, Access access)
 {
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode));
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return app::makeError(access == Access::Reading ? app::DatabaseInUse : app::DatabaseLocked, {fileName});
+        return base::makeError(access == Access::Reading ? base::DatabaseInUse : base::DatabaseLocked, {fileName});
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        return app::makeError(app::DatabaseReadOnly, {fileName});
+        return base::makeError(base::DatabaseReadOnly, {fileName});
     case SQLITE_FULL:
-        return app::makeError(app::DiskFull, {fileName});
+        return base::makeError(base::DiskFull, {fileName});
     case SQLITE_IOERR:
-        return app::makeError(app::DiskIo, {fileName, detail});
+        return base::makeError(base::DiskIo, {fileName, detail});
     case SQLITE_NOMEM:
-        return app::makeError(app::OutOfMemory);
+        return base::makeError(base::OutOfMemory);
     default:
-        return app::makeError(app::DatabaseFailure, {fileName, detail});
+        return base::makeError(base::DatabaseFailure, {fileName, detail});
     }
 }
 

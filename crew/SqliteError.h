@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Error.h"
+#include "base/Error.h"
 
 struct sqlite3;
 
@@ -12,6 +12,6 @@ enum class Access { Reading, Writing };
 
 // Turns a failed SQLite result code into the catalogue's error, naming the
 // database file so that the user knows which file is at fault.
-app::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName, Access access = Access::Writing);
+base::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName, Access access = Access::Writing);
 
 } // namespace crew

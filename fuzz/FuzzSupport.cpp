@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "photos/WmfDecoder.h"
+#include "pictures/wmf/WmfDecoder.h"
 
 #include <QGuiApplication>
 
@@ -20,9 +20,9 @@ void ensureGuiApplication()
 
 bool drawsQuickly(QByteArrayView bytes)
 {
-    if (!photos::looksLikeWmf(bytes))
+    if (!pictures::looksLikeWmf(bytes))
         return true;
-    const QSize natural = photos::wmfNaturalSize(bytes);
+    const QSize natural = pictures::wmfNaturalSize(bytes);
     return qint64(natural.width()) * natural.height() <= 512 * 512;
 }
 

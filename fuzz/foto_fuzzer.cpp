@@ -2,7 +2,7 @@
 // walks its first records and each `Foto` is decoded the way the window shows it.
 #include "FuzzSupport.h"
 #include "crew/RecordNavigator.h"
-#include "photos/PictureDecoder.h"
+#include "pictures/PictureDecoder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QByteArray &foto = navigator.current()->foto;
         if (!foto.isEmpty() && fuzz::drawsQuickly(foto)) {
             QImage image;
-            photos::decodePicture(foto, &image, 1.25);
+            pictures::decodePicture(foto, &image, 1.25);
         }
         const crew::Bookmark before = navigator.current()->bookmark;
         if (navigator.moveNext() || !navigator.current() || navigator.current()->bookmark == before)

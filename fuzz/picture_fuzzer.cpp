@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the picture loader as the file handler calls it: from a file on disk,
 // through sniffing, the BMP, ICO and WMF decoders and the size limits.
 #include "FuzzSupport.h"
-#include "photos/PictureFile.h"
+#include "pictures/PictureFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
     file.close();
 
-    photos::PictureFile picture;
-    if (photos::loadPictureFile(fullName, &picture))
+    pictures::PictureFile picture;
+    if (pictures::loadPictureFile(fullName, &picture))
         return 0;
     // What "Grava" stores must be the file's exact bytes, and a loaded picture is never empty.
     if (picture.bytes != bytes || picture.image.isNull())

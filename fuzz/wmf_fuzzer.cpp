@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the metafile sniffer, parser and player.
 #include "FuzzSupport.h"
-#include "photos/WmfDecoder.h"
-#include "photos/WmfParser.h"
-#include "photos/WmfPlayer.h"
+#include "pictures/wmf/WmfDecoder.h"
+#include "pictures/wmf/WmfParser.h"
+#include "pictures/wmf/WmfPlayer.h"
 
 #include <cstdint>
 
@@ -10,20 +10,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     fuzz::ensureGuiApplication();
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    photos::looksLikeWmf(bytes);
-    const std::optional<photos::WmfDocument> document = photos::WmfParser::parse(bytes);
+    pictures::looksLikeWmf(bytes);
+    const std::optional<pictures::WmfDocument> document = pictures::WmfParser::parse(bytes);
     if (!document)
         return 0;
     // Whatever size a file declares, the player runs on a small canvas so that each input stays quick.
     QImage canvas(48, 40, QImage::Format_ARGB32_Premultiplied);
     canvas.setDevicePixelRatio(1.25);
     canvas.fill(Qt::transparent);
-    photos::WmfPlayer::play(*document, canvas);
+    pictures::WmfPlayer::play(*document, canvas);
     // The public entry too, for pictures small enough to draw every time.
-    const QSize natural = photos::wmfNaturalSize(bytes);
+    const QSize natural = pictures::wmfNaturalSize(bytes);
     if (!natural.isEmpty() && qint64(natural.width()) * natural.height() <= 256 * 256) {
         QImage image;
-        photos::decodeWmf(bytes, &image, 2.0);
+        pictures::decodeWmf(bytes, &image, 2.0);
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "sound/SoundCues.h"
 
-#include "sound/ResourceLoader.h"
+#include "base/EmbeddedResources.h"
 
 #include <QCoreApplication>
 
@@ -9,10 +9,10 @@ namespace sound {
 qint16 SoundCues::SoundId = 0;
 QByteArray SoundCues::SoundData;
 
-app::Error SoundCues::PlaySoundResource(qint16 id)
+base::Error SoundCues::PlaySoundResource(qint16 id)
 {
     QByteArray image;
-    if (const app::Error error = ResourceLoader().load(QString::fromLatin1(ResourceType), id, &image))
+    if (const base::Error error = base::EmbeddedResources().load(QString::fromLatin1(ResourceType), id, &image))
         return error;
     SoundData = image;
     // The player's answer is not needed: a cue that cannot sound is silent by design.

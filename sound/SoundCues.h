@@ -1,7 +1,7 @@
 // The click cue: the program's one sound, played from its embedded resources.
 #pragma once
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "sound/WavePlayer.h"
 
 #include <QByteArray>
@@ -24,7 +24,7 @@ public:
 
     // Plays resource ResourceType/id without waiting, then lets waiting events run.
     // A missing resource is the only error; no sound device is not one.
-    static app::Error PlaySoundResource(qint16 id);
+    static base::Error PlaySoundResource(qint16 id);
 };
 
 } // namespace sound

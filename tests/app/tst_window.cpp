@@ -8,7 +8,7 @@
 #include "app/ContactosISS.h"
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
-#include "photos/FileList.h"
+#include "browser/FileList.h"
 #include "sound/SoundCues.h"
 
 #include <QComboBox>

@@ -31,7 +31,7 @@ int main(int argc, char *argv[])
         const bool fresh = QRandomGenerator::global()->bounded(2) == 1;
         const QByteArray photo = photoFor(record, fresh);
         navigator.edit();
-        if (const app::Error error = navigator.saveBoundFields(
+        if (const base::Error error = navigator.saveBoundFields(
                 QStringLiteral("%1 %2").arg(fresh ? QStringLiteral("New") : QStringLiteral("Old")).arg(record), &photo)) {
             std::fprintf(stderr, "%s\n", qPrintable(error.description));
             return 4;

@@ -86,7 +86,7 @@ void CrewTableTest::openFailures()
     const QByteArray before = fileBytes(path);
 
     crew::CrewTable table;
-    const app::Error error = table.open(dir.path());
+    const base::Error error = table.open(dir.path());
     QCOMPARE(error.number, number);
     QVERIFY2(error.description.contains(named), qPrintable(error.description));
     if (number == 3024 || number == 3049)
@@ -132,7 +132,7 @@ void CrewTableTest::movesWalkTheRowidOrderAndStopAtTheEnds()
     const auto name = [&navigator] { return navigator.current() ? navigator.current()->nome : QStringLiteral("<none>"); };
     QCOMPARE(name(), QStringLiteral("A"));
 
-    const QList<std::pair<app::Error (crew::RecordNavigator::*)(), QString>> steps = {
+    const QList<std::pair<base::Error (crew::RecordNavigator::*)(), QString>> steps = {
         {&crew::RecordNavigator::movePrevious, QStringLiteral("A")},
         {&crew::RecordNavigator::moveNext, QStringLiteral("C")},
         {&crew::RecordNavigator::moveNext, QStringLiteral("D")},
@@ -164,8 +164,8 @@ void CrewTableTest::emptyTableHasNoCurrentRecord()
     QVERIFY(!navigator.current());
     QVERIFY(!navigator.moveNext());
     QVERIFY(!navigator.current());
-    QCOMPARE(navigator.edit().number, int(app::NoCurrentRecord));
-    QCOMPARE(navigator.saveBoundFields(QStringLiteral("X"), nullptr).number, int(app::NoCurrentRecord));
+    QCOMPARE(navigator.edit().number, int(base::NoCurrentRecord));
+    QCOMPARE(navigator.saveBoundFields(QStringLiteral("X"), nullptr).number, int(base::NoCurrentRecord));
 }
 
 void CrewTableTest::valuesShownAsText_data()
@@ -262,7 +262,7 @@ void CrewTableTest::saveInUtf16Database()
     crew::RecordNavigator navigator;
     QVERIFY(!navigator.open(dir.path()));
     QVERIFY(!navigator.edit());
-    const app::Error error = navigator.saveBoundFields(QStringLiteral("Conceição 航天"), nullptr);
+    const base::Error error = navigator.saveBoundFields(QStringLiteral("Conceição 航天"), nullptr);
     QVERIFY2(!error, qPrintable(error.description));
     QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis")), QStringList{QStringLiteral("Conceição 航天")});
 }
@@ -306,8 +306,8 @@ void CrewTableTest::lockedDatabaseWritesNothingAndCanBeRetried()
     QCOMPARE(sqlite3_exec(game, "BEGIN IMMEDIATE; UPDATE Disponiveis SET Notas = 'jogo'", nullptr, nullptr, nullptr), SQLITE_OK);
 
     const QByteArray photo = makeBmp(4, 4, 0xff0000);
-    const app::Error locked = navigator.saveBoundFields(QStringLiteral("Depois"), &photo);
-    QCOMPARE(locked.number, int(app::DatabaseLocked));
+    const base::Error locked = navigator.saveBoundFields(QStringLiteral("Depois"), &photo);
+    QCOMPARE(locked.number, int(base::DatabaseLocked));
     QVERIFY2(locked.description.contains(QStringLiteral("Grava")), qPrintable(locked.description));
     QVERIFY(navigator.isEditing());
 
@@ -330,7 +330,7 @@ void CrewTableTest::saveOnDeletedRecordReportsIt()
     QVERIFY(!navigator.open(dir.path()));
     QVERIFY(!navigator.edit());
     QVERIFY(exec(path, QStringLiteral("DELETE FROM Disponiveis WHERE rowid = 1")));
-    QCOMPARE(navigator.saveBoundFields(QStringLiteral("Fantasma"), nullptr).number, int(app::RecordDeleted));
+    QCOMPARE(navigator.saveBoundFields(QStringLiteral("Fantasma"), nullptr).number, int(base::RecordDeleted));
     QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis")), QStringList{QStringLiteral("Dois")});
 }
 

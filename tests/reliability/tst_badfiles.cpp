@@ -7,8 +7,8 @@
 #include "app/CommandButton.h"
 #include "app/ContactosISS.h"
 #include "app/PictureBox.h"
-#include "photos/DirectoryList.h"
-#include "photos/FileList.h"
+#include "browser/DirectoryList.h"
+#include "browser/FileList.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +47,7 @@ int rowOf(const QListWidget *list, const QString &text)
 }
 
 // The row of the current directory's subdirectory of that name.
-int subdirectoryRow(const photos::DirectoryList *list, const QString &name)
+int subdirectoryRow(const browser::DirectoryList *list, const QString &name)
 {
     for (int row = 0; row < list->count(); ++row) {
         if (list->pathAt(row) == list->path() + u'/' + name)

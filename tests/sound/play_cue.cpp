@@ -3,7 +3,7 @@
 // the last cue can be heard to its end. With WARM_MS, a silent copy of the click is played
 // first and WARM_MS run, so that the player's stream is open before the cues that are heard.
 // Exits non-zero if a call reports an error.
-#include "sound/ResourceLoader.h"
+#include "base/EmbeddedResources.h"
 #include "sound/SoundCues.h"
 #include "sound/WaveImage.h"
 #include "sound/WavePlayer.h"
@@ -29,7 +29,7 @@ void runEventsFor(int milliseconds)
 bool playSilentClick()
 {
     QByteArray image;
-    if (sound::ResourceLoader().load(QString::fromLatin1(sound::SoundCues::ResourceType), sound::SoundCues::ClickId, &image))
+    if (base::EmbeddedResources().load(QString::fromLatin1(sound::SoundCues::ResourceType), sound::SoundCues::ClickId, &image))
         return false;
     const std::optional<sound::WaveImage> wave = sound::WaveImage::parse(image);
     if (!wave)
@@ -62,7 +62,7 @@ int main(int argc, char **argv)
         if (i > 0)
             runEventsFor(args[2].toInt());
         sound::SoundCues::SoundId = sound::SoundCues::ClickId;
-        if (const app::Error error = sound::SoundCues::PlaySoundResource(sound::SoundCues::SoundId)) {
+        if (const base::Error error = sound::SoundCues::PlaySoundResource(sound::SoundCues::SoundId)) {
             std::fprintf(stderr, "%d %s\n", error.number, qPrintable(error.description));
             return 1;
         }

@@ -74,11 +74,11 @@ void SoundCuesTest::firstCueDoesNotWaitForTheAudioThread()
     held.acquire();
 
     SoundCues::SoundId = 10;
-    const app::Error error = SoundCues::PlaySoundResource(SoundCues::SoundId);
+    const base::Error error = SoundCues::PlaySoundResource(SoundCues::SoundId);
     released.release();
     onAudioThread([] {});
     QVERIFY2(!heldToTheEnd, "the call waited for the audio thread");
-    QCOMPARE(error.number, int(app::NoError));
+    QCOMPARE(error.number, int(base::NoError));
     QCOMPARE(SoundCues::SoundData, embeddedClick());
 }
 
@@ -90,9 +90,9 @@ void SoundCuesTest::playStoresTheResourceAndReturnsAtOnce()
     SoundCues::SoundId = 10;
     QElapsedTimer timer;
     timer.start();
-    const app::Error error = SoundCues::PlaySoundResource(SoundCues::SoundId);
+    const base::Error error = SoundCues::PlaySoundResource(SoundCues::SoundId);
     QVERIFY(timer.nsecsElapsed() < ClickNanoseconds);
-    QCOMPARE(error.number, int(app::NoError));
+    QCOMPARE(error.number, int(base::NoError));
     QCOMPARE(SoundCues::SoundData, click);
     QCOMPARE(SoundCues::SoundId, qint16(10));
 }
@@ -129,8 +129,8 @@ void SoundCuesTest::missingResourceIsAnError()
     QFETCH(qint16, id);
     SoundCues::SoundData = "previous cue";
 
-    const app::Error error = SoundCues::PlaySoundResource(id);
-    QCOMPARE(error.number, int(app::ResourceNotFound));
+    const base::Error error = SoundCues::PlaySoundResource(id);
+    QCOMPARE(error.number, int(base::ResourceNotFound));
     QVERIFY(error.description.contains(QStringLiteral("ATM_SOUND")));
     QVERIFY(error.description.contains(QString::number(id)));
     QCOMPARE(SoundCues::SoundData, QByteArray("previous cue"));

@@ -1,8 +1,8 @@
 // The demo and test data generator: every portrait it writes, in the crew
 // table and as picture files, decodes through the program's own loader.
 #include "CrewFixture.h"
-#include "photos/PictureDecoder.h"
-#include "photos/PictureFormat.h"
+#include "pictures/PictureDecoder.h"
+#include "pictures/PictureFormat.h"
 
 #include <QDir>
 #include <QProcess>
@@ -45,7 +45,7 @@ void GeneratorTest::portraitsDecode()
     for (const QString &hex : photos) {
         const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
         QImage image;
-        QVERIFY(!photos::decodePicture(bytes, &image));
+        QVERIFY(!pictures::decodePicture(bytes, &image));
         QCOMPARE(image.size(), size);
     }
 }
@@ -61,8 +61,8 @@ void GeneratorTest::sameSeedSameFile()
     for (const QString &name : names) {
         const QByteArray bytes = fileBytes(QDir(pictures).filePath(name));
         QImage image;
-        QVERIFY2(!photos::decodePicture(bytes, &image), qPrintable(name));
-        metafiles += photos::sniffPictureFormat(bytes) == photos::PictureFormat::Wmf;
+        QVERIFY2(!pictures::decodePicture(bytes, &image), qPrintable(name));
+        metafiles += pictures::sniffPictureFormat(bytes) == pictures::PictureFormat::Wmf;
     }
     QCOMPARE(metafiles, 3);
 

@@ -1,0 +1,63 @@
+#include "base/Error.h"
+
+#include <QHash>
+
+namespace base {
+
+namespace {
+
+const QHash<int, QString> &catalogue()
+{
+    static const QHash<int, QString> table = {
+        {OutOfMemory, QStringLiteral("Memória insuficiente.")},
+        {FileNotFound, QStringLiteral("Ficheiro não encontrado: '%1'.")},
+        {FileAccess, QStringLiteral("Erro de acesso ao caminho ou ficheiro '%1'.")},
+        {DiskFull, QStringLiteral("Disco cheio: não foi possível gravar em '%1'. Liberte espaço no disco e carregue em \"Grava\" de novo.")},
+        {DeviceUnavailable, QStringLiteral("Dispositivo não disponível: '%1'.")},
+        {PermissionDenied, QStringLiteral("Permissão negada: '%1'.")},
+        {DiskNotReady, QStringLiteral("O disco não está pronto: '%1'.")},
+        {PathNotFound, QStringLiteral("Caminho não encontrado: '%1'.")},
+        {InvalidPicture, QStringLiteral("Imagem inválida.")},
+        {NoCurrentRecord, QStringLiteral("Não existe registo actual.")},
+        {DatabaseFileNotFound, QStringLiteral("Não foi possível encontrar o ficheiro '%1' na pasta '%2'. Inicie o programa na pasta do jogo.")},
+        {DatabaseReadOnly, QStringLiteral("Não é possível gravar: a base de dados '%1' é só de leitura. Retire a protecção contra escrita do ficheiro e carregue em \"Grava\" de novo.")},
+        {DiskIo, QStringLiteral("Erro de disco ao aceder a '%1': %2")},
+        {NotADatabase, QStringLiteral("Não é possível abrir '%1' na pasta '%2': o ficheiro não é uma base de dados reconhecida ou está danificado.")},
+        {TableNotFound, QStringLiteral("Não foi encontrada a tabela '%1' na base de dados '%2' da pasta '%3'.")},
+        {RecordDeleted, QStringLiteral("O registo foi apagado por outro programa.")},
+        {DatabaseInUse, QStringLiteral("Não foi possível ler a base de dados '%1': está a ser usada por outro programa (o jogo está aberto?). Feche-o e inicie este programa de novo.")},
+        {DatabaseLocked, QStringLiteral("Não foi possível gravar: a base de dados '%1' está bloqueada por outro programa (o jogo está aberto?). Feche-o e carregue em \"Grava\" de novo.")},
+        {FieldNotFound, QStringLiteral("Não foi encontrado o campo '%1' na tabela '%2' da base de dados '%3' na pasta '%4'.")},
+        {DatabaseFailure, QStringLiteral("Erro da base de dados '%1': %2")},
+        {ResourceNotFound, QStringLiteral("Recurso não encontrado: tipo '%1', número %2.")},
+    };
+    return table;
+}
+
+} // namespace
+
+QString describe(int number, const QStringList &args)
+{
+    // One pass over the template, so that a "%1" inside a file name is left alone.
+    const QString pattern = catalogue().value(number, QStringLiteral("Erro desconhecido."));
+    QString text;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1].isDigit()) {
+            const qsizetype index = pattern[i + 1].digitValue() - 1;
+            if (index >= 0 && index < args.size()) {
+                text += args[index];
+                ++i;
+                continue;
+            }
+        }
+        text += pattern[i];
+    }
+    return text;
+}
+
+Error makeError(int number, const QStringList &args)
+{
+    return Error{number, describe(number, args)};
+}
+
+} // namespace base

@@ -1,0 +1,139 @@
+#include "browser/DirectoryList.h"
+
+#include "browser/DirectoryScanner.h"
+#include "browser/ListColours.h"
+#include "browser/ListFiller.h"
+
+#include <QDir>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygon>
+
+namespace browser {
+
+namespace {
+
+constexpr int IndentPerLevel = 2;
+
+QString indented(const QString &text, qsizetype level)
+{
+    return QString(level * IndentPerLevel, u' ') + text;
+}
+
+enum class Folder { Closed, Open };
+
+// Painted rather than read from an image file: reading one, even with its format named,
+// makes Qt look through every image plugin installed, milliseconds at start-up.
+QIcon folderIcon(Folder folder)
+{
+    QImage picture(16, 16, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QColor(0x8c, 0x6a, 0x12));
+    painter.setBrush(QColor(0xf2, 0xcf, 0x5b));
+    // The back, with its tab at the top left.
+    painter.drawPolygon(QPolygon({QPoint(1, 13), QPoint(1, 3), QPoint(5, 3), QPoint(6, 4), QPoint(13, 4), QPoint(13, 13)}));
+    if (folder == Folder::Open) {
+        painter.setBrush(QColor(0xfb, 0xe6, 0x96));
+        painter.drawPolygon(QPolygon({QPoint(1, 13), QPoint(4, 7), QPoint(15, 7), QPoint(13, 13)}));
+    } else {
+        painter.setPen(QColor(0xfb, 0xe6, 0x96));
+        painter.drawLine(2, 6, 12, 6);
+    }
+    painter.end();
+    return QIcon(QPixmap::fromImage(picture));
+}
+
+} // namespace
+
+DirectoryList::DirectoryList(QWidget *parent)
+    : QListWidget(parent)
+    , m_openFolder(folderIcon(Folder::Open))
+    , m_closedFolder(folderIcon(Folder::Closed))
+    , m_scanner(new DirectoryScanner(this))
+    , m_filler(new ListFiller(this))
+{
+    setObjectName(QStringLiteral("Dir1"));
+    setListColours(this);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) { open(row(item)); });
+    connect(m_scanner, &DirectoryScanner::scanned, this,
+            [this](const QString &, const DirectoryContents &contents) { showContents(contents); });
+    connect(m_scanner, &DirectoryScanner::failed, this, [this](const QString &, const base::Error &error) {
+        m_scanning = false;
+        emit listingFailed(error);
+    });
+    connect(m_filler, &ListFiller::finished, this, &DirectoryList::listed);
+}
+
+bool DirectoryList::setPath(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    if (const base::Error error = checkDirectory(clean)) {
+        emit listingFailed(error);
+        return false;
+    }
+    if (clean == m_path)
+        return true;
+    m_path = clean;
+    m_ancestors = ancestorsOf(clean);
+    m_subdirectories.clear();
+    m_filler->cancel();
+    clear();
+    for (qsizetype level = 0; level < m_ancestors.size(); ++level) {
+        const QString name = level == 0 ? m_ancestors[0] : QDir(m_ancestors[level]).dirName();
+        new QListWidgetItem(m_openFolder, indented(name, level), this);
+    }
+    setCurrentRow(int(m_ancestors.size() - 1));
+    m_scanning = true;
+    m_scanner->scan(clean, FilePattern(QString()));
+    emit pathChanged(m_path);
+    return true;
+}
+
+QString DirectoryList::pathAt(int row) const
+{
+    if (row < 0)
+        return {};
+    if (row < m_ancestors.size())
+        return m_ancestors[row];
+    const qsizetype index = row - m_ancestors.size();
+    return index < m_subdirectories.size() && row < count() ? childPath(m_path, m_subdirectories[index]) : QString();
+}
+
+bool DirectoryList::isListing() const
+{
+    return m_scanning || m_filler->isFilling();
+}
+
+void DirectoryList::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        open(currentRow());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void DirectoryList::open(int row)
+{
+    const QString target = pathAt(row);
+    if (!target.isEmpty())
+        setPath(target);
+}
+
+void DirectoryList::showContents(const DirectoryContents &contents)
+{
+    m_scanning = false;
+    m_subdirectories = contents.subdirectories;
+    QStringList texts;
+    texts.reserve(contents.subdirectories.size());
+    for (const QString &name : contents.subdirectories)
+        texts.append(indented(name, m_ancestors.size()));
+    m_filler->fill(texts, m_closedFolder);
+}
+
+} // namespace browser

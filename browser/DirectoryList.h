@@ -1,0 +1,57 @@
+// Dir1: the current directory's ancestors down to it, then its subdirectories. A click selects
+// an entry; a double click or Enter opens it, which changes the path.
+#pragma once
+
+#include "base/Error.h"
+#include "browser/DirectoryScan.h"
+
+#include <QIcon>
+#include <QListWidget>
+
+namespace browser {
+
+class DirectoryScanner;
+class ListFiller;
+
+class DirectoryList : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DirectoryList(QWidget *parent = nullptr);
+
+    const QString &path() const { return m_path; }
+
+    // Moves to path when it can be listed, raising pathChanged if it differs from the current one;
+    // otherwise reports listingFailed and stays where it is.
+    bool setPath(const QString &path);
+
+    // The directory an entry stands for; empty for a row that is not (yet) listed.
+    QString pathAt(int row) const;
+
+    // True while entries are still being read or added.
+    bool isListing() const;
+
+signals:
+    void pathChanged(const QString &path);
+    void listingFailed(const base::Error &error);
+    void listed();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void open(int row);
+    void showContents(const DirectoryContents &contents);
+
+    QString m_path;
+    QStringList m_ancestors;
+    QStringList m_subdirectories;
+    const QIcon m_openFolder;
+    const QIcon m_closedFolder;
+    DirectoryScanner *m_scanner;
+    ListFiller *m_filler;
+    bool m_scanning = false;
+};
+
+} // namespace browser

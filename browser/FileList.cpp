@@ -1,0 +1,80 @@
+#include "browser/FileList.h"
+
+#include "browser/DirectoryScanner.h"
+#include "browser/ListColours.h"
+#include "browser/ListFiller.h"
+
+#include <QDir>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <iterator>
+
+namespace browser {
+
+FileList::FileList(QWidget *parent)
+    : QListWidget(parent)
+    , m_pattern(QString::fromLatin1(PicturePattern))
+    , m_scanner(new DirectoryScanner(this))
+    , m_filler(new ListFiller(this))
+{
+    setObjectName(QStringLiteral("File1"));
+    setListColours(this);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { emit fileClicked(item->text()); });
+    connect(m_scanner, &DirectoryScanner::scanned, this, [this](const QString &, const DirectoryContents &contents) {
+        m_scanning = false;
+        m_filler->fill(contents.files);
+    });
+    connect(m_scanner, &DirectoryScanner::failed, this, [this](const QString &, const base::Error &error) {
+        m_scanning = false;
+        emit listingFailed(error);
+    });
+    connect(m_filler, &ListFiller::finished, this, &FileList::listed);
+}
+
+bool FileList::setPath(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    if (const base::Error error = checkDirectory(clean)) {
+        emit listingFailed(error);
+        return false;
+    }
+    m_path = clean;
+    m_filler->cancel();
+    clear();
+    m_scanning = true;
+    m_scanner->scan(clean, m_pattern);
+    return true;
+}
+
+QString FileList::fileName() const
+{
+    const QListWidgetItem *item = currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+bool FileList::isListing() const
+{
+    return m_scanning || m_filler->isFilling();
+}
+
+void FileList::keyPressEvent(QKeyEvent *event)
+{
+    const int before = currentRow();
+    const bool wasSelected = currentItem() && currentItem()->isSelected();
+    QListWidget::keyPressEvent(event);
+    QListWidgetItem *item = currentItem();
+    if (!item)
+        return;
+    // Focus alone makes the first file current without selecting it; an arrow key then
+    // selects it even though the cursor could not move (a list of one file).
+    static constexpr int Movements[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown};
+    if (std::find(std::begin(Movements), std::end(Movements), event->key()) != std::end(Movements) && !item->isSelected())
+        item->setSelected(true);
+    if (currentRow() != before || (item->isSelected() && !wasSelected))
+        emit fileClicked(item->text());
+}
+
+} // namespace browser

@@ -1,0 +1,53 @@
+// File1: the files of one directory that match its pattern, by name. Selecting a file with the
+// mouse or the keyboard raises fileClicked.
+#pragma once
+
+#include "base/Error.h"
+#include "browser/FilePattern.h"
+
+#include <QListWidget>
+
+namespace browser {
+
+class DirectoryScanner;
+class ListFiller;
+
+class FileList : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *PicturePattern = "*.Bmp;*.Wmf;*.Ico";
+
+    explicit FileList(QWidget *parent = nullptr);
+
+    const QString &path() const { return m_path; }
+    const FilePattern &pattern() const { return m_pattern; }
+
+    // Moves to path when it can be listed and lists it again; otherwise reports listingFailed and
+    // stays where it is.
+    bool setPath(const QString &path);
+
+    // The selected file's name, or empty.
+    QString fileName() const;
+
+    // True while names are still being read or added.
+    bool isListing() const;
+
+signals:
+    void fileClicked(const QString &fileName);
+    void listingFailed(const base::Error &error);
+    void listed();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QString m_path;
+    FilePattern m_pattern;
+    DirectoryScanner *m_scanner;
+    ListFiller *m_filler;
+    bool m_scanning = false;
+};
+
+} // namespace browser

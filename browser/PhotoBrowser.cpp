@@ -1,0 +1,62 @@
+#include "browser/PhotoBrowser.h"
+
+#include "browser/DirectoryList.h"
+#include "browser/DriveList.h"
+#include "browser/FileList.h"
+
+#include <QDir>
+#include <QLineEdit>
+
+namespace browser {
+
+PhotoBrowser::PhotoBrowser(DriveList *drive1, DirectoryList *dir1, FileList *file1, QLineEdit *text1, QObject *parent)
+    : QObject(parent)
+    , m_drive1(drive1)
+    , m_dir1(dir1)
+    , m_file1(file1)
+    , m_text1(text1)
+{
+    connect(m_dir1, &DirectoryList::listingFailed, this, &PhotoBrowser::browseFailed);
+    connect(m_file1, &FileList::listingFailed, this, &PhotoBrowser::browseFailed);
+}
+
+void PhotoBrowser::start(const QString &directory, const QList<Drive> &drives)
+{
+    m_drive1->setDrives(drives);
+    m_dir1->setPath(directory);
+    m_file1->setPath(m_dir1->path());
+    m_drive1->showDriveOf(m_dir1->path());
+    if (m_started)
+        return;
+    m_started = true;
+    connect(m_drive1, &DriveList::driveChanged, this, &PhotoBrowser::onDriveChanged);
+    connect(m_dir1, &DirectoryList::pathChanged, this, &PhotoBrowser::onDirectoryChanged);
+    connect(m_file1, &FileList::fileClicked, this, &PhotoBrowser::onFileClicked);
+}
+
+void PhotoBrowser::onDriveChanged(const QString &mountPoint)
+{
+    // A drive that cannot be read leaves the drive list on the one the directory list is on.
+    if (!m_dir1->setPath(mountPoint))
+        m_drive1->showDriveOf(m_dir1->path());
+}
+
+void PhotoBrowser::onDirectoryChanged()
+{
+    m_file1->setPath(m_dir1->path());
+    m_text1->setText(m_file1->path());
+}
+
+void PhotoBrowser::onFileClicked(const QString &fileName)
+{
+    // Joined as they are: in a root directory the separator comes out doubled.
+    const QString fullName = m_file1->path() + QDir::separator() + fileName;
+    pictures::PictureFile picture;
+    if (const base::Error error = pictures::loadPictureFile(fullName, &picture)) {
+        emit pictureLoadFailed(fullName, error);
+        return;
+    }
+    emit pictureLoaded(picture);
+}
+
+} // namespace browser

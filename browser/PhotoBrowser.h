@@ -1,0 +1,50 @@
+// The photo browser's handlers, in their order: a drive change sets the directory list's path;
+// a directory change sets the file list's path, then shows it in the text box; a file click
+// loads the picture. It shows no message itself: failures leave as signals for the window.
+#pragma once
+
+#include "base/Error.h"
+#include "browser/MountTable.h"
+#include "pictures/PictureFile.h"
+
+#include <QObject>
+
+class QLineEdit;
+
+namespace browser {
+
+class DirectoryList;
+class DriveList;
+class FileList;
+
+class PhotoBrowser : public QObject
+{
+    Q_OBJECT
+
+public:
+    PhotoBrowser(DriveList *drive1, DirectoryList *dir1, FileList *file1, QLineEdit *text1, QObject *parent = nullptr);
+
+    // Shows directory in the three lists without running any handler (the text box keeps its
+    // text); changes made after this run them.
+    void start(const QString &directory, const QList<Drive> &drives);
+
+signals:
+    void pictureLoaded(const pictures::PictureFile &picture);
+    // The window answers this with its one message; the picture shown stays as it was.
+    void pictureLoadFailed(const QString &fullName, const base::Error &error);
+    // A drive or directory could not be read; the lists stay on the last path that could be.
+    void browseFailed(const base::Error &error);
+
+private:
+    void onDriveChanged(const QString &mountPoint);
+    void onDirectoryChanged();
+    void onFileClicked(const QString &fileName);
+
+    DriveList *m_drive1;
+    DirectoryList *m_dir1;
+    FileList *m_file1;
+    QLineEdit *m_text1;
+    bool m_started = false;
+};
+
+} // namespace browser

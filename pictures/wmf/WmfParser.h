@@ -1,0 +1,27 @@
+// Splits a metafile's bytes into checked records. The bytes must outlive the document.
+#pragma once
+
+#include "pictures/wmf/WmfDocument.h"
+
+#include <optional>
+
+namespace pictures {
+
+class WmfParser
+{
+public:
+    // Hostile files stop here rather than in the player.
+    static constexpr qsizetype MaxRecords = 1'000'000;
+
+    // Empty when the header is not a metafile's, a record's size is out of range,
+    // a known record is shorter than its fixed fields, or no end record comes before the file's end.
+    static std::optional<WmfDocument> parse(QByteArrayView bytes);
+
+    // The header checks alone: a placeable key, or a plain 18-byte header.
+    static bool hasHeader(QByteArrayView bytes);
+
+private:
+    static qsizetype minimumParamBytes(quint16 function);
+};
+
+} // namespace pictures

@@ -1,0 +1,330 @@
+// Metafile framing, header rules, natural size, text decoding and hostile inputs.
+#include "WmfWriter.h"
+
+#include "pictures/wmf/WmfDecoder.h"
+#include "pictures/wmf/WmfParser.h"
+#include "pictures/wmf/WmfTextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace pictures;
+
+namespace {
+
+QString corpus(const QString &relative)
+{
+    return QStringLiteral(ZYL_CORPORA_DIR) + u'/' + relative;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray simplePicture()
+{
+    return WmfWriter::placeable(QRect(0, 0, 100, 100))
+        .window(0, 0, 100, 100)
+        .brush(0, qRgb(255, 0, 0))
+        .select(0)
+        .rectangle(10, 10, 90, 90)
+        .bytes();
+}
+
+} // namespace
+
+class TestWmfParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!QDir(QStringLiteral(ZYL_CORPORA_DIR)).exists())
+            qWarning("corpora folder missing: %s", ZYL_CORPORA_DIR);
+    }
+
+    void corporaRecordCounts_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("records");
+        QTest::newRow("santa: 581 records and EOF") << "apache-poi/test-data/slideshow/santa.wmf" << 581;
+        QTest::newRow("empty-polygon-close: 272 records and EOF")
+            << "apache-poi/test-data/slideshow/empty-polygon-close.wmf" << 272;
+    }
+    void corporaRecordCounts()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, records);
+        const QByteArray bytes = readFile(corpus(file));
+        if (bytes.isEmpty())
+            QSKIP("corpora not available");
+        const std::optional<WmfDocument> document = WmfParser::parse(bytes);
+        QVERIFY(document);
+        QCOMPARE(document->records.size(), records);
+    }
+
+    void corporaDecode_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QSize>("naturalSize");
+        QTest::newRow("plain file without EOF is rejected") << "apache-poi/test-data/slideshow/61338.wmf" << false << QSize();
+        QTest::newRow("plain file: window extent") << "apache-poi/test-data/document/testException2.doc-2.wmf" << true << QSize(443, 182);
+        QTest::newRow("placeable 1200 per inch") << "pillow/Tests/images/drawing.wmf" << true << QSize(110, 110);
+        QTest::newRow("placeable 1000 per inch") << "apache-poi/test-data/slideshow/santa.wmf" << true << QSize(181, 194);
+        QTest::newRow("Shift_JIS text") << "apache-poi/test-data/slideshow/60677.wmf" << true << QSize(1693, 1143);
+        QTest::newRow("text only") << "apache-poi/test-data/slideshow/64716_image1.wmf" << true << QSize(61, 41);
+        QTest::newRow("text and lines") << "apache-poi/test-data/slideshow/64716_image2.wmf" << true << QSize(195, 49);
+        QTest::newRow("symbol text") << "apache-poi/test-data/slideshow/64716_image3.wmf" << true << QSize(445, 520);
+        QTest::newRow("polygons") << "apache-poi/test-data/slideshow/empty-polygon-close.wmf" << true << QSize(1073, 304);
+        QTest::newRow("poly-polygons, map modes") << "libgdiplus/tests/test.wmf" << true << QSize(770, 649);
+    }
+    void corporaDecode()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, valid);
+        QFETCH(QSize, naturalSize);
+        const QByteArray bytes = readFile(corpus(file));
+        if (bytes.isEmpty())
+            QSKIP("corpora not available");
+        QVERIFY(looksLikeWmf(bytes));
+        QImage image(3, 3, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        const base::Error error = decodeWmf(bytes, &image);
+        if (!valid) {
+            QCOMPARE(error.number, int(base::InvalidPicture));
+            QCOMPARE(image.size(), QSize(3, 3));
+            QCOMPARE(image.pixel(1, 1), qRgb(0, 255, 0));
+            return;
+        }
+        QVERIFY2(!error, qPrintable(error.description));
+        QCOMPARE(wmfNaturalSize(bytes), naturalSize);
+        QCOMPARE(image.size(), naturalSize);
+        // Something was drawn.
+        bool painted = false;
+        for (int y = 0; y < image.height() && !painted; ++y)
+            for (int x = 0; x < image.width() && !painted; ++x)
+                painted = qAlpha(image.pixel(x, y)) != 0;
+        QVERIFY(painted);
+    }
+
+    void sniffing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("metafile");
+        const QByteArray plain = WmfWriter::plain().window(0, 0, 10, 10).bytes();
+        QTest::newRow("placeable key") << QByteArray("\xD7\xCD\xC6\x9A", 4) << true;
+        QTest::newRow("plain header") << plain << true;
+        QTest::newRow("plain header, version 1") << QByteArray(plain).replace(4, 2, QByteArray("\x00\x01", 2)) << true;
+        QTest::newRow("memory metafile type 2") << QByteArray(plain).replace(0, 2, QByteArray("\x02\x00", 2)) << true;
+        QTest::newRow("type 3") << QByteArray(plain).replace(0, 2, QByteArray("\x03\x00", 2)) << false;
+        QTest::newRow("header of 10 words") << QByteArray(plain).replace(2, 2, QByteArray("\x0A\x00", 2)) << false;
+        QTest::newRow("version 0x0200") << QByteArray(plain).replace(4, 2, QByteArray("\x00\x02", 2)) << false;
+        QTest::newRow("plain header cut short") << plain.first(17) << false;
+        QTest::newRow("bitmap") << QByteArray("BM\x36\x00\x00\x00\x00\x00\x00\x00", 10) << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void sniffing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, metafile);
+        QCOMPARE(looksLikeWmf(bytes), metafile);
+    }
+
+    void naturalSize_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("placeable at 96 per inch: one unit a pixel")
+            << WmfWriter::placeable(QRect(-50, 20, 200, 100)).window(-50, 20, 200, 100).bytes() << QSize(200, 100);
+        QTest::newRow("placeable at 1440 per inch: twips")
+            << WmfWriter::placeable(QRect(0, 0, 2880, 1440), 1440).window(0, 0, 2880, 1440).bytes() << QSize(192, 96);
+        QTest::newRow("placeable ignores its window extent")
+            << WmfWriter::placeable(QRect(0, 0, 48, 96), 48).window(0, 0, 5000, 5000).bytes() << QSize(96, 192);
+        QTest::newRow("plain: first window extent in pixels")
+            << WmfWriter::plain().window(100, 100, 320, 240).window(0, 0, 10, 10).bytes() << QSize(320, 240);
+        QTest::newRow("plain: negative extent counts by size")
+            << WmfWriter::plain().window(0, 0, 320, -240).bytes() << QSize(320, 240);
+        QTest::newRow("plain without window extent: no picture")
+            << WmfWriter::plain().rectangle(0, 0, 10, 10).bytes() << QSize();
+        QTest::newRow("huge bounds capped to 64 megapixels, shape kept")
+            << WmfWriter::placeable(QRect(-32000, -16000, 64000, 32000), 10).bytes() << QSize(11585, 5793);
+        QTest::newRow("thin strip capped to the longest side")
+            << WmfWriter::placeable(QRect(-30000, 0, 60000, 30), 1).bytes() << QSize(32768, 16);
+    }
+    void naturalSize()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QCOMPARE(wmfNaturalSize(bytes), size);
+        if (size.isEmpty()) {
+            QImage image;
+            QCOMPARE(decodeWmf(bytes, &image).number, int(base::InvalidPicture));
+        }
+    }
+
+    void devicePixelRatio_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<qreal>("imageRatio");
+        QTest::newRow("1x") << 1.0 << QSize(100, 100) << 1.0;
+        QTest::newRow("2x") << 2.0 << QSize(200, 200) << 2.0;
+        QTest::newRow("1.5x") << 1.5 << QSize(150, 150) << 1.5;
+        QTest::newRow("zero falls back to 1x") << 0.0 << QSize(100, 100) << 1.0;
+        QTest::newRow("NaN falls back to 1x") << qQNaN() << QSize(100, 100) << 1.0;
+    }
+    void devicePixelRatio()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QSize, pixels);
+        QFETCH(qreal, imageRatio);
+        QImage image;
+        QVERIFY(!decodeWmf(simplePicture(), &image, ratio));
+        QCOMPARE(image.size(), pixels);
+        QCOMPARE(image.devicePixelRatio(), imageRatio);
+        QCOMPARE(image.pixelColor(pixels.width() / 2, pixels.height() / 2), QColor(255, 0, 0));
+    }
+
+    void hostile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("decodes");
+        const QByteArray good = simplePicture();
+        const WmfWriter base = WmfWriter::placeable(QRect(0, 0, 100, 100)).window(0, 0, 100, 100);
+        QTest::newRow("no end record") << base.bytes(false) << false;
+        QTest::newRow("cut inside the placeable header") << good.first(10) << false;
+        QTest::newRow("cut inside the plain header") << good.first(30) << false;
+        QTest::newRow("cut inside a record") << good.first(good.size() - 9) << false;
+        QTest::newRow("cut before the end record") << good.first(good.size() - 6) << false;
+        QTest::newRow("record size zero") << WmfWriter(base).rawSized(0, 0x041B, QByteArray(8, 0)).bytes() << false;
+        QTest::newRow("record size two words") << WmfWriter(base).rawSized(2, 0x041B, QByteArray(8, 0)).bytes() << false;
+        QTest::newRow("record runs past the end") << WmfWriter(base).rawSized(0x7FFFFFFF, 0x041B, QByteArray(8, 0)).bytes() << false;
+        QTest::newRow("rectangle shorter than its fields") << WmfWriter(base).raw(0x041B, QByteArray(4, 0)).bytes() << false;
+        QTest::newRow("font shorter than its fields") << WmfWriter(base).raw(0x02FB, QByteArray(10, 0)).bytes() << false;
+        QTest::newRow("placeable with zero units per inch")
+            << QByteArray(good).replace(14, 2, QByteArray(2, 0)) << false;
+        QTest::newRow("placeable with an empty box")
+            << QByteArray(good).replace(10, 2, QByteArray(2, 0)) << false;
+        QTest::newRow("polygon count beyond the record")
+            << WmfWriter(base).record(0x0324, {30000, 10, 10, 20, 20}).bytes() << true;
+        QTest::newRow("negative polygon count") << WmfWriter(base).record(0x0324, {-5, 10, 10}).bytes() << true;
+        QTest::newRow("poly-polygon counts beyond the record")
+            << WmfWriter(base).record(0x0538, {3, 65535, 65535, 65535, 1, 1}).bytes() << true;
+        QTest::newRow("poly-polygon with more polygons than words")
+            << WmfWriter(base).record(0x0538, {65535, 1}).bytes() << true;
+        QTest::newRow("text longer than the record") << WmfWriter(base).record(0x0521, {32000, 0x4141, 0, 0}).bytes() << true;
+        QTest::newRow("ext text with a clip rectangle missing")
+            << WmfWriter(base).record(0x0A32, {10, 10, 4, 0x0006}).bytes() << true;
+        QTest::newRow("bad object indexes")
+            << WmfWriter(base).select(500).select(65535).record(0x01F0, {7}).record(0x01F0, {65535}).record(0x012C, {9999})
+                   .record(0x0234, {3}).record(0x0228, {1, 2}).rectangle(0, 0, 50, 50).bytes()
+            << true;
+        QTest::newRow("restore without save") << WmfWriter(base).record(0x0127, {-1}).record(0x0127, {30000}).bytes() << true;
+        QTest::newRow("zero window extent") << WmfWriter(base).window(0, 0, 0, 0).rectangle(0, 0, 50, 50).bytes() << true;
+        QByteArray hugeDib;
+        WmfWriter::appendU32(hugeDib, 40);
+        WmfWriter::appendU32(hugeDib, 100000);
+        WmfWriter::appendU32(hugeDib, 100000);
+        WmfWriter::appendU16(hugeDib, 1);
+        WmfWriter::appendU16(hugeDib, 32);
+        hugeDib += QByteArray(24, 0);
+        hugeDib += QByteArray(64, '\xFF');
+        QByteArray stretchDib;
+        for (int word : {0x0020, 0x00CC, 0, 100, 100, 0, 0, 100, 100, 0, 0})
+            WmfWriter::appendU16(stretchDib, quint16(word));
+        QTest::newRow("bitmap of 10 gigapixels") << WmfWriter(base).raw(0x0F43, stretchDib + hugeDib).bytes() << true;
+        QByteArray shortDib = WmfWriter::dib24({{qRgb(1, 2, 3), qRgb(4, 5, 6)}, {qRgb(7, 8, 9), qRgb(1, 1, 1)}});
+        shortDib.chop(6);
+        QTest::newRow("bitmap bits cut short") << WmfWriter(base).raw(0x0F43, stretchDib + shortDib).bytes() << true;
+        QByteArray oversizedHeader = WmfWriter::dib24({{qRgb(1, 2, 3)}});
+        oversizedHeader.replace(0, 4, QByteArray("\xFF\xFF\xFF\x7F", 4));
+        QTest::newRow("bitmap header size beyond the record") << WmfWriter(base).raw(0x0F43, stretchDib + oversizedHeader).bytes() << true;
+        QTest::newRow("huge pen and font")
+            << WmfWriter(base).pen(0, 32767, 0).select(0).record(0x02FB, {-32768, 32767, 3600, 0, 1000, 0, 0, 0, 0}).select(1)
+                   .rectangle(-32768, -32768, 32767, 32767).record(0x0521, {2, 0x4141, 50, 50}).bytes()
+            << true;
+    }
+    void hostile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, decodes);
+        QImage image;
+        const base::Error error = decodeWmf(bytes, &image);
+        QCOMPARE(!error, decodes);
+        QCOMPARE(image.isNull(), !decodes);
+    }
+
+    void hostileLimits_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const WmfWriter base = WmfWriter::placeable(QRect(0, 0, 100, 100)).window(0, 0, 100, 100);
+        // 300 polygons of 16000 points: past the ceiling on points drawn.
+        QByteArray polygon;
+        WmfWriter::appendU16(polygon, 16000);
+        for (int i = 0; i < 16000; ++i) {
+            WmfWriter::appendU16(polygon, quint16(i % 100));
+            WmfWriter::appendU16(polygon, quint16((i * 7) % 100));
+        }
+        WmfWriter points(base);
+        for (int i = 0; i < 300; ++i)
+            points.raw(0x0324, polygon);
+        QTest::newRow("too many points") << points.bytes();
+        // Full-picture rectangles with a wide pen, far more than the picture's pixels many times over.
+        WmfWriter overdraw = WmfWriter::placeable(QRect(0, 0, 4000, 4000)).window(0, 0, 4000, 4000);
+        for (int i = 0; i < 20000; ++i)
+            overdraw.rectangle(0, 0, 4000, 4000);
+        QTest::newRow("too much painting") << overdraw.bytes();
+    }
+    void hostileLimits()
+    {
+        QFETCH(QByteArray, bytes);
+        QImage image;
+        QCOMPARE(decodeWmf(bytes, &image).number, int(base::InvalidPicture));
+        QVERIFY(image.isNull());
+    }
+
+    void truncationNeverCrashes()
+    {
+        const QByteArray bytes = readFile(corpus(QStringLiteral("pillow/Tests/images/drawing.wmf")));
+        if (bytes.isEmpty())
+            QSKIP("corpora not available");
+        for (qsizetype length = 0; length < bytes.size(); ++length) {
+            QImage image;
+            QCOMPARE(decodeWmf(bytes.first(length), &image).number, int(base::InvalidPicture));
+        }
+    }
+
+    void textCodec_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("charset");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<qsizetype>>("byteOfUnit");
+        QTest::newRow("Windows-1252") << QByteArray("a\x80\xE9") << 0 << QStringLiteral("a€é") << QList<qsizetype>{0, 1, 2};
+        QTest::newRow("Shift_JIS double bytes") << QByteArray("\x82\xA0x\x82\xA2") << 128 << QStringLiteral("あxい")
+                                                << QList<qsizetype>{0, 2, 3};
+        QTest::newRow("Cyrillic") << QByteArray("\xCF\xF0") << 204 << QStringLiteral("Пр") << QList<qsizetype>{0, 1};
+        QTest::newRow("Greek") << QByteArray("\xE1") << 161 << QStringLiteral("α") << QList<qsizetype>{0};
+        QTest::newRow("Symbol: Greek letters and signs") << QByteArray("abp\xB3\xA5") << 2 << QStringLiteral("αβπ≥∞")
+                                                          << QList<qsizetype>{0, 1, 2, 3, 4};
+        QTest::newRow("Central European") << QByteArray("\x9A") << 238 << QStringLiteral("š") << QList<qsizetype>{0};
+    }
+    void textCodec()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, charset);
+        QFETCH(QString, text);
+        QFETCH(QList<qsizetype>, byteOfUnit);
+        const WmfTextCodec::Text decoded = WmfTextCodec::decode(bytes, quint8(charset));
+        QCOMPARE(decoded.text, text);
+        QCOMPARE(decoded.byteOfUnit, byteOfUnit);
+    }
+};
+
+QTEST_MAIN(TestWmfParser)
+#include "tst_wmfparser.moc"
