@@ -1,6 +1,6 @@
 #include "pictures/wmf/WmfBitmap.h"
 
-#include "pictures/wmf/WmfBytes.h"
+#include "base/ByteReader.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -113,7 +113,7 @@ void decodeRle(QByteArrayView bits, bool fourBit, const QList<QRgb> &colors, QIm
 
 QImage WmfBitmap::fromDib(QByteArrayView dib, quint16 colorUsage, const QList<QRgb> &palette)
 {
-    WmfBytes in(dib);
+    base::ByteReader in(dib);
     const quint32 headerSize = in.u32(0);
     if (!in.ok() || headerSize < 12 || headerSize > quint32(dib.size()))
         return {};
@@ -241,7 +241,7 @@ QImage WmfBitmap::fromDib(QByteArrayView dib, quint16 colorUsage, const QList<QR
 
 QImage WmfBitmap::fromBitmap16(QByteArrayView bytes, qsizetype bitsOffset, QRgb foreground, QRgb background)
 {
-    WmfBytes in(bytes);
+    base::ByteReader in(bytes);
     const qint64 width = in.s16(2);
     const qint64 height = in.s16(4);
     const qint64 widthBytes = in.s16(6);

@@ -1,6 +1,6 @@
 #include "pictures/wmf/WmfParser.h"
 
-#include "pictures/wmf/WmfBytes.h"
+#include "base/ByteReader.h"
 
 namespace pictures {
 
@@ -13,7 +13,7 @@ constexpr qsizetype RecordHeaderBytes = 6;
 
 bool plainHeaderAt(QByteArrayView bytes, qsizetype offset)
 {
-    WmfBytes in(bytes);
+    base::ByteReader in(bytes);
     const quint16 type = in.u16(offset);
     const quint16 headerWords = in.u16(offset + 2);
     const quint16 version = in.u16(offset + 4);
@@ -26,7 +26,7 @@ bool plainHeaderAt(QByteArrayView bytes, qsizetype offset)
 
 bool WmfParser::hasHeader(QByteArrayView bytes)
 {
-    WmfBytes in(bytes);
+    base::ByteReader in(bytes);
     const quint32 key = in.u32(0);
     if (in.ok() && key == PlaceableKey)
         return true;
@@ -37,9 +37,9 @@ std::optional<WmfDocument> WmfParser::parse(QByteArrayView bytes)
 {
     WmfDocument document;
     qsizetype offset = 0;
-    WmfBytes key(bytes);
+    base::ByteReader key(bytes);
     if (key.u32(0) == PlaceableKey && key.ok()) {
-        WmfBytes in(bytes);
+        base::ByteReader in(bytes);
         const qint16 left = in.s16(6);
         const qint16 top = in.s16(8);
         const qint16 right = in.s16(10);
@@ -60,7 +60,7 @@ std::optional<WmfDocument> WmfParser::parse(QByteArrayView bytes)
         return std::nullopt;
     offset += PlainHeaderBytes;
 
-    WmfBytes in(bytes);
+    base::ByteReader in(bytes);
 
     while (true) {
         const quint32 words = in.u32(offset);

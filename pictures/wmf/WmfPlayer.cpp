@@ -1,7 +1,7 @@
 #include "pictures/wmf/WmfPlayer.h"
 
 #include "pictures/wmf/WmfBitmap.h"
-#include "pictures/wmf/WmfBytes.h"
+#include "base/ByteReader.h"
 #include "pictures/wmf/WmfFontMatcher.h"
 #include "pictures/wmf/WmfRasterOp.h"
 #include "pictures/wmf/WmfTextCodec.h"
@@ -115,7 +115,7 @@ std::optional<QRectF> WmfPlayer::frame(const WmfDocument &document)
     for (const WmfRecord &record : document.records) {
         if (record.function != wmf::SetWindowExt)
             continue;
-        WmfBytes in(record.params);
+        base::ByteReader in(record.params);
         const qint16 height = in.s16(0);
         const qint16 width = in.s16(2);
         if (in.ok() && width != 0 && height != 0)
@@ -379,7 +379,7 @@ bool WmfPlayer::preparePainter(bool usePen, bool useBrush)
 
 void WmfPlayer::playRecord(const WmfRecord &record)
 {
-    WmfBytes in(record.params);
+    base::ByteReader in(record.params);
     switch (record.function) {
     case wmf::SaveDc:
         if (m_saved.size() < MaxSavedStates)
@@ -547,7 +547,7 @@ void WmfPlayer::restoreState(int level)
 
 void WmfPlayer::createObject(const WmfRecord &record)
 {
-    WmfBytes in(record.params);
+    base::ByteReader in(record.params);
     WmfObject object = WmfNoObject{};
     switch (record.function) {
     case wmf::CreatePenIndirect: {
@@ -673,7 +673,7 @@ void WmfPlayer::deleteObject(int index)
 
 void WmfPlayer::drawPolygon(QByteArrayView params, bool closed)
 {
-    WmfBytes in(params);
+    base::ByteReader in(params);
     const int count = in.s16(0);
     if (count <= 0 || !in.has(2, qsizetype(count) * 4) || !spendPoints(count))
         return;
@@ -691,7 +691,7 @@ void WmfPlayer::drawPolygon(QByteArrayView params, bool closed)
 
 void WmfPlayer::drawPolyPolygon(QByteArrayView params)
 {
-    WmfBytes in(params);
+    base::ByteReader in(params);
     const int polygons = in.u16(0);
     if (!in.has(2, qsizetype(polygons) * 2))
         return;
@@ -721,7 +721,7 @@ void WmfPlayer::drawPolyPolygon(QByteArrayView params)
 
 void WmfPlayer::drawShape(const WmfRecord &record)
 {
-    WmfBytes in(record.params);
+    base::ByteReader in(record.params);
     const qsizetype at = record.function == wmf::RoundRect ? 4 : 0;
     const QRectF rect = deviceRect(in.s16(at + 6), in.s16(at + 4), in.s16(at + 2), in.s16(at));
     if (!in.ok() || !spendPoints(4) || !spendPixels(rect) || !preparePainter(true, true))
@@ -739,7 +739,7 @@ void WmfPlayer::drawShape(const WmfRecord &record)
 
 void WmfPlayer::drawArcFamily(const WmfRecord &record)
 {
-    WmfBytes in(record.params);
+    base::ByteReader in(record.params);
     const QPointF end = toDevice(in.s16(2), in.s16(0));
     const QPointF start = toDevice(in.s16(6), in.s16(4));
     const QRectF rect = deviceRect(in.s16(14), in.s16(12), in.s16(10), in.s16(8));
@@ -768,7 +768,7 @@ void WmfPlayer::drawArcFamily(const WmfRecord &record)
 
 void WmfPlayer::setPixel(QByteArrayView params)
 {
-    WmfBytes in(params);
+    base::ByteReader in(params);
     const QColor c = color(in.u32(0));
     const QPointF p = toDevice(in.s16(6), in.s16(4));
     if (!in.ok() || !m_transformValid || !spendPoints(1) || !spendPixels(QRectF(p, QSizeF(m_dpr, m_dpr))))
@@ -780,7 +780,7 @@ void WmfPlayer::setPixel(QByteArrayView params)
 
 void WmfPlayer::textOut(QByteArrayView params)
 {
-    WmfBytes in(params);
+    base::ByteReader in(params);
     const int length = qMax(0, int(in.s16(0)));
     const qsizetype padded = (qsizetype(length) + 1) & ~qsizetype(1);
     const qint16 y = in.s16(2 + padded);
@@ -792,7 +792,7 @@ void WmfPlayer::textOut(QByteArrayView params)
 
 void WmfPlayer::extTextOut(QByteArrayView params)
 {
-    WmfBytes in(params);
+    base::ByteReader in(params);
     const qint16 y = in.s16(0);
     const qint16 x = in.s16(2);
     int length = qMax(0, int(in.s16(4)));
@@ -859,7 +859,7 @@ void WmfPlayer::drawText(QByteArrayView bytes, qreal x, qreal y, quint16 options
     QList<qreal> offsets;
     qreal advance = 0;
     if (!dx.isEmpty()) {
-        WmfBytes widths(dx);
+        base::ByteReader widths(dx);
         QList<qreal> byteStart(bytes.size() + 1, 0);
         for (qsizetype b = 0; b < bytes.size(); ++b)
             byteStart[b + 1] = byteStart[b] + deviceLength(widths.s16(2 * b));
@@ -938,7 +938,7 @@ void WmfPlayer::drawText(QByteArrayView bytes, qreal x, qreal y, quint16 options
 
 void WmfPlayer::patBlt(QByteArrayView params)
 {
-    WmfBytes in(params);
+    base::ByteReader in(params);
     const quint32 rop = in.u32(0);
     const qint16 height = in.s16(4), width = in.s16(6), top = in.s16(8), left = in.s16(10);
     if (!in.ok() || !m_transformValid)
@@ -988,7 +988,7 @@ void WmfPlayer::rasterOperation(const QRect &area, const QImage &source, quint32
 
 void WmfPlayer::bitmapRecord(const WmfRecord &record)
 {
-    WmfBytes in(record.params);
+    base::ByteReader in(record.params);
     const quint32 rop = in.u32(0);
     qint16 srcHeight = 0, srcWidth = 0, ySrc = 0, xSrc = 0, destHeight = 0, destWidth = 0, yDest = 0, xDest = 0;
     qsizetype bitmapAt = 0;
@@ -1059,7 +1059,7 @@ void WmfPlayer::bitmapRecord(const WmfRecord &record)
     }
     QRectF sourceRect(xSrc, ySrc, srcWidth, srcHeight);
     // A bottom-up DIB counts STRETCHDIB's source rows from its last row.
-    if (record.function == wmf::StretchDib && WmfBytes(bytes).s32(8) > 0)
+    if (record.function == wmf::StretchDib && base::ByteReader(bytes).s32(8) > 0)
         sourceRect.moveTop(bitmap.height() - ySrc - srcHeight);
     bool mirrorX = (opposite.x() < corner.x()) != (srcWidth < 0);
     bool mirrorY = (opposite.y() < corner.y()) != (srcHeight < 0);
@@ -1100,7 +1100,7 @@ void WmfPlayer::blit(const QRectF &destination, const QImage &source, const QRec
 
 void WmfPlayer::clipRect(QByteArrayView params, bool exclude)
 {
-    WmfBytes in(params);
+    base::ByteReader in(params);
     const QRectF logical = deviceRect(in.s16(6), in.s16(4), in.s16(2), in.s16(0));
     if (!in.ok() || !m_transformValid)
         return;
@@ -1131,7 +1131,7 @@ QRegion WmfPlayer::deviceRegion(const QRegion &logical) const
 
 void WmfPlayer::regionRecord(const WmfRecord &record)
 {
-    WmfBytes in(record.params);
+    base::ByteReader in(record.params);
     const WmfObject *regionObject = m_objects.at(in.u16(0));
     if (!regionObject || !std::holds_alternative<WmfRegion>(*regionObject) || !m_transformValid)
         return;
