@@ -2,9 +2,12 @@
 // That teardown frees only what the system takes back anyway (memory, descriptors, the
 // display and sound server connections), takes several milliseconds (the font
 // configuration, the display connection, every library's static objects) and, in Qt
-// Multimedia 6.4, is unsafe (see sound/AudioTeardown.h). Call it once the program has
-// closed its files. Standard streams are flushed and the status kept; under AddressSanitizer
-// or LeakSanitizer the leak check that exit() would have run runs first.
+// Multimedia 6.4, is unsafe: its exit handler tears the PulseAudio connection down without
+// the lock of the main loop whose thread still runs beside it, and a server message arriving
+// then aborts the process. So every program that may have played a cue ends here, from its
+// main; no library installs an exit hook. Call it once the program has closed its files.
+// Standard streams are flushed and the status kept; under AddressSanitizer or LeakSanitizer
+// the leak check that exit() would have run runs first.
 #pragma once
 
 #include <cstdio>

@@ -3,6 +3,7 @@
 // The in-process figures, each registered beside its baseline. The data
 // directory is the one scripts/bench fills with the crew generator.
 #include "app/ApplicationSetup.h"
+#include "base/ProcessEnd.h"
 #include "bench/CueBenchmarks.h"
 #include "bench/DecodeBenchmarks.h"
 #include "bench/ListingBenchmarks.h"
@@ -37,5 +38,6 @@ int main(int argc, char **argv)
     bench::registerCueBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    // Not returning from main: Qt Multimedia's exit-time teardown is unsafe.
+    base::endProcessNow(0);
 }

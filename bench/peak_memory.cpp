@@ -6,6 +6,7 @@
 // thread has taken every cue handed to it (the first loads the sound libraries).
 #include "app/ApplicationSetup.h"
 #include "app/ContactosISS.h"
+#include "base/ProcessEnd.h"
 #include "sound/WavePlayer.h"
 
 #include <QApplication>
@@ -29,11 +30,8 @@ qint64 peakResidentKb()
 
 } // namespace
 
-int main(int argc, char *argv[])
+int measure(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: peak_memory <game directory>\n");
         return 2;
@@ -58,4 +56,13 @@ int main(int argc, char *argv[])
     QMetaObject::invokeMethod(&audio, [] {}, Qt::BlockingQueuedConnection);
     std::printf("%lld %lld\n", records, peakResidentKb());
     return 0;
+}
+
+// Ends without returning from main: Qt Multimedia's exit-time teardown is unsafe.
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    base::endProcessNow(measure(argc, argv));
 }

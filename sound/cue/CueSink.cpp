@@ -1,7 +1,5 @@
 #include "sound/cue/CueSink.h"
 
-#include "sound/cue/AudioTeardown.h"
-
 #include <QAudioSink>
 #include <QCoreApplication>
 #include <QMediaDevices>
@@ -99,8 +97,6 @@ qint64 CueSink::play(const QByteArray &image, qsizetype offset, qsizetype size, 
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     m_deviceFound = !device.isNull();
     const bool opened = m_deviceFound && openSink(device, format);
-    // After the library has reached the server, so that its teardown is registered first.
-    endProcessBeforeAudioTeardown();
     if (!opened)
         return -1;
     const QByteArray leadIn = std::exchange(m_leadIn, {});

@@ -2,6 +2,7 @@
 // bound controls, "Saida", "Aceito" and "Grava", checked against the file.
 #include "CrewFixture.h"
 #include "MessageBoxWatcher.h"
+#include "TestMain.h"
 #include "app/ApplicationSetup.h"
 #include "app/CaptionFrame.h"
 #include "app/CommandButton.h"
@@ -728,5 +729,5 @@ void WindowTest::resizingMovesNothing()
         QCOMPARE(window->findChild<QWidget *>(control.key())->geometry(), control.value());
 }
 
-QTEST_MAIN(WindowTest)
+ZYL_TEST_MAIN(WindowTest)
 #include "tst_window.moc"

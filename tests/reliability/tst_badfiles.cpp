@@ -3,6 +3,7 @@
 // one selected, and "Grava" stores its exact bytes.
 #include "CrewFixture.h"
 #include "MessageBoxWatcher.h"
+#include "TestMain.h"
 #include "app/ApplicationSetup.h"
 #include "app/CommandButton.h"
 #include "app/ContactosISS.h"
@@ -232,5 +233,5 @@ void BadFilesTest::symbolicLinkLoops()
     QVERIFY(!window->ended());
 }
 
-QTEST_MAIN(BadFilesTest)
+ZYL_TEST_MAIN(BadFilesTest)
 #include "tst_badfiles.moc"

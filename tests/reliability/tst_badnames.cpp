@@ -2,6 +2,7 @@
 // exactly through the jump to the saved record, and leaves the rest of the file alone.
 #include "CrewFixture.h"
 #include "MessageBoxWatcher.h"
+#include "TestMain.h"
 #include "app/ApplicationSetup.h"
 #include "app/CommandButton.h"
 #include "app/ContactosISS.h"
@@ -84,5 +85,5 @@ void BadNamesTest::nameIsSavedAndReadBackExactly()
     QCOMPARE(query(path, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
 }
 
-QTEST_MAIN(BadNamesTest)
+ZYL_TEST_MAIN(BadNamesTest)
 #include "tst_badnames.moc"

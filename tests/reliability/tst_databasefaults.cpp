@@ -5,6 +5,7 @@
 #include "CrewFixture.h"
 #include "FaultyVfs.h"
 #include "MessageBoxWatcher.h"
+#include "TestMain.h"
 #include "app/ApplicationSetup.h"
 #include "app/CommandButton.h"
 #include "app/ContactosISS.h"
@@ -335,5 +336,5 @@ void DatabaseFaultsTest::oddFieldTypesAreShownAndSaved()
     QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis")), QStringList{"42"});
 }
 
-QTEST_MAIN(DatabaseFaultsTest)
+ZYL_TEST_MAIN(DatabaseFaultsTest)
 #include "tst_databasefaults.moc"

@@ -4,6 +4,7 @@
 // first and WARM_MS run, so that the player's stream is open before the cues that are heard.
 // Exits non-zero if a call reports an error.
 #include "base/EmbeddedResources.h"
+#include "base/ProcessEnd.h"
 #include "sound/SoundCues.h"
 #include "sound/WaveImage.h"
 #include "sound/WavePlayer.h"
@@ -42,10 +43,8 @@ bool playSilentClick()
 
 } // namespace
 
-int main(int argc, char **argv)
+int playCues(const QStringList &args)
 {
-    QCoreApplication application(argc, argv);
-    const QStringList args = application.arguments();
     if (args.size() != 4 && args.size() != 5) {
         std::fprintf(stderr, "usage: play_cue COUNT GAP_MS TAIL_MS [WARM_MS]\n");
         return 2;
@@ -69,4 +68,11 @@ int main(int argc, char **argv)
     }
     runEventsFor(args[3].toInt());
     return 0;
+}
+
+// Ends without returning from main: Qt Multimedia's exit-time teardown is unsafe.
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    base::endProcessNow(playCues(application.arguments()));
 }

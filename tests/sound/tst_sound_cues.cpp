@@ -1,5 +1,6 @@
 // PlaySoundResource and the player's flags. Runs both where a sound server may be present
 // and, as sound_cues_without_server, where there is none: every call must complete alike.
+#include "TestMain.h"
 #include "sound/SoundCues.h"
 #include "sound/WavePlayer.h"
 
@@ -181,5 +182,5 @@ void SoundCuesTest::playerFlags()
     QCOMPARE(WavePlayer::instance().playSound(sound, flags), playable && haveDevice);
 }
 
-QTEST_GUILESS_MAIN(SoundCuesTest)
+ZYL_TEST_GUILESS_MAIN(SoundCuesTest)
 #include "tst_sound_cues.moc"
