@@ -1,14 +1,26 @@
 #include "PhotoSource.h"
 
 #include "MetafilePortrait.h"
-#include "PictureEncoder.h"
 #include "PortraitPainter.h"
+
+#include "pictures/writers/BmpWriter.h"
+#include "pictures/writers/IcoWriter.h"
 
 namespace make_crew_db {
 
 namespace {
 
 constexpr int kVariants = 256;
+
+// A one-image icon in 4 bits a pixel, each pixel the nearest of the standard colours.
+QByteArray icon16Colours(const QImage &picture)
+{
+    using namespace pictures::writers;
+    const QImage indices = picture.convertToFormat(QImage::Format_RGB32)
+                               .convertToFormat(QImage::Format_Indexed8, standardColours(),
+                                                Qt::ThresholdDither | Qt::AvoidDither);
+    return iconFile({iconImage4(picture, indices)});
+}
 
 } // namespace
 
@@ -61,17 +73,18 @@ QByteArray PhotoSource::portrait(PhotoKind kind, int variant)
     const std::uint64_t seed = m_seed * 1000003ULL + static_cast<std::uint64_t>(kind) * 7919ULL
                                + static_cast<std::uint64_t>(variant);
     PortraitPainter painter(seed);
+    using namespace pictures::writers;
     switch (kind) {
     case PhotoKind::Bmp:
-        return PictureEncoder::toBmp24(painter.paint(QSize(99, 110), false));
+        return bmp24(painter.paint(QSize(99, 110), false));
     case PhotoKind::BigBmp:
-        return PictureEncoder::toBmp24(painter.paint(QSize(640, 480), false));
+        return bmp24(painter.paint(QSize(640, 480), false));
     case PhotoKind::Ico:
         if (variant % 2 == 0)
-            return PictureEncoder::toIco(painter.paint(QSize(32, 32), true), 4);
-        return PictureEncoder::toIco(painter.paint(QSize(48, 48), true), 32);
+            return icon16Colours(painter.paint(QSize(32, 32), true));
+        return iconFile({iconImage32(painter.paint(QSize(48, 48), true))});
     case PhotoKind::SmallIco:
-        return PictureEncoder::toIco(painter.paint(QSize(16, 16), true), 4);
+        return icon16Colours(painter.paint(QSize(16, 16), true));
     case PhotoKind::Wmf:
         return MetafilePortrait(seed).write(100, 110);
     case PhotoKind::None:

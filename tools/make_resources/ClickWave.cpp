@@ -1,11 +1,13 @@
 #include "ClickWave.h"
 
-#include "ByteWriter.h"
+#include "pictures/writers/ByteWriter.h"
 
 #include <cmath>
 #include <numbers>
 
 namespace make_resources {
+
+using pictures::writers::ByteWriter;
 
 namespace {
 

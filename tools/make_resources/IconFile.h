@@ -1,5 +1,4 @@
-// Writes a 32 × 32 picture as a one-image, 16-colour (4 bits per pixel) ICO file:
-// the classic 16-colour palette, the colour (XOR) bitmap, then the transparency (AND) mask.
+// The program's icon: a 32 × 32 picture as a one-image, 16-colour (4 bits per pixel) ICO file.
 #pragma once
 
 #include <QByteArray>
@@ -12,7 +11,8 @@ class IconFile
 public:
     static constexpr int Size = 32;
 
-    // Pixels with alpha below one half become transparent; the others take the nearest palette colour.
+    // Masked pixels become transparent; the others take the nearest of the standard colours,
+    // nearest as the eye judges it (green weighs most, blue least).
     static QByteArray encode16Colours(const QImage &picture);
 };
 

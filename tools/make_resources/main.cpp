@@ -1,9 +1,10 @@
 // Writes the program's embedded pictures and click sound into the directory given as the
 // one argument: background.bmp, zylcrew.ico and click.wav. The output is the same on every run.
-#include "BitmapFile.h"
 #include "ClickWave.h"
 #include "IconFile.h"
 #include "StationScene.h"
+
+#include "pictures/writers/BmpWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,7 @@ int main(int argc, char **argv)
     }
     using namespace make_resources;
     const bool written =
-        writeFile(dir, QStringLiteral("background.bmp"), BitmapFile::encode24(StationScene::background()))
+        writeFile(dir, QStringLiteral("background.bmp"), pictures::writers::bmp24(StationScene::background()))
         && writeFile(dir, QStringLiteral("zylcrew.ico"), IconFile::encode16Colours(StationScene::icon()))
         && writeFile(dir, QStringLiteral("click.wav"), ClickWave::build());
     return written ? 0 : 1;
