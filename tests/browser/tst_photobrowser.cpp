@@ -1,9 +1,10 @@
 // The browser's lists and handlers on a temporary directory tree, on the offscreen platform.
-#include "PictureBytes.h"
 #include "browser/DirectoryList.h"
 #include "browser/DriveList.h"
 #include "browser/FileList.h"
 #include "browser/PhotoBrowser.h"
+#include "pictures/writers/BmpWriter.h"
+#include "pictures/writers/IcoWriter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +16,7 @@
 
 #include <unistd.h>
 
-using namespace phototest;
+using namespace pictures::writers;
 
 namespace {
 
@@ -30,7 +31,14 @@ void write(const QString &path, const QByteArray &bytes)
 
 QByteArray smallBitmap()
 {
-    return bmpFile(infoHeader(2, 2, 24), {}, QByteArray(16, '\x55'));
+    return bmpFile(infoHeader({2, 2, 24}), {}, QByteArray(16, '\x55'));
+}
+
+QByteArray smallIcon()
+{
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(qRgb(1, 2, 3));
+    return iconFile({iconImage32(image)});
 }
 
 QStringList texts(const QListWidget *list)
@@ -97,11 +105,11 @@ void PhotoBrowserTest::init()
     QVERIFY(root.mkpath("Pics/alpha") && root.mkpath("Pics/Beta") && root.mkpath("Pics/.hidden") && root.mkpath("Other"));
     write(root.filePath("Pics/b.BMP"), smallBitmap());
     write(root.filePath("Pics/a.bmp"), smallBitmap());
-    write(root.filePath("Pics/C.Ico"), iconFile({{solidIconBitmap(4, qRgb(1, 2, 3)), 4, 4, 32}}));
+    write(root.filePath("Pics/C.Ico"), smallIcon());
     write(root.filePath("Pics/junk.wmf"), "not a metafile");
     write(root.filePath("Pics/notes.txt"), "text");
     write(root.filePath("Pics/.secret.bmp"), smallBitmap());
-    write(root.filePath("Other/z.ico"), iconFile({{solidIconBitmap(4, qRgb(1, 2, 3)), 4, 4, 32}}));
+    write(root.filePath("Other/z.ico"), smallIcon());
 
     m_window = new QWidget;
     m_drive1 = new browser::DriveList(m_window);

@@ -1,10 +1,13 @@
 // The picture loader on hand-made files: which icon image is chosen, transparency, the pixel
 // limit, files that are cut short or lie about their sizes, and loading from disk.
 #include "ImageComparison.h"
-#include "PictureBytes.h"
 #include "pictures/PictureDecoder.h"
 #include "pictures/PictureFile.h"
+#include "pictures/writers/BmpWriter.h"
+#include "pictures/writers/ByteWriter.h"
+#include "pictures/writers/IcoWriter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,8 +16,18 @@
 #include <unistd.h>
 
 using namespace phototest;
+using namespace pictures::writers;
 
 namespace {
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 QByteArray mask(int side, bool set = false)
 {
@@ -24,29 +37,22 @@ QByteArray mask(int side, bool set = false)
 // An icon image of one colour at the given depth; 0 bits makes a PNG-compressed image.
 IconEntry solidImage(int side, int bits, QRgb colour)
 {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(colour);
     QByteArray data;
     switch (bits) {
-    case 0: {
-        QImage image(side, side, QImage::Format_ARGB32);
-        image.fill(colour);
-        data = pngBytes(image);
-        return {data, side, side, 32};
-    }
+    case 0:
+        return {pngBytes(image), side, side, 32};
     case 4:
     case 8:
-        data = iconBitmap(side, side, bits, palette({colour}) + QByteArray(4 * ((1 << bits) - 1), '\0'),
-                          QByteArray((side * bits + 31) / 32 * 4 * side, '\0'), mask(side));
+        data = iconBitmap({side, side, quint16(bits)}, palette({colour}) + QByteArray(4 * ((1 << bits) - 1), '\0'),
+                          QByteArray(rowBytes(side, bits) * side, '\0'), mask(side));
         break;
-    case 24: {
-        QByteArray row;
-        for (int x = 0; x < side; ++x)
-            row += char(qBlue(colour)), row += char(qGreen(colour)), row += char(qRed(colour));
-        row.resize((side * 24 + 31) / 32 * 4, '\0');
-        data = iconBitmap(side, side, 24, {}, row.repeated(side), mask(side));
+    case 24:
+        data = iconBitmap({side, side, 24}, {}, rows24(image), mask(side));
         break;
-    }
     default:
-        data = solidIconBitmap(side, colour);
+        return iconImage32(image);
     }
     return {data, side, side, quint16(bits)};
 }
@@ -174,16 +180,16 @@ void PictureDecoderTest::malformedIcon_data()
     QTest::newRow("8-bit image without its mask") << maskMissing << invalid;
 
     QTest::newRow("bitmap wider than 256")
-        << iconFile({{iconBitmap(300, 1, 32, {}, QByteArray(1200, '\0'), mask(300).left(40)), 0, 1, 32}}) << invalid;
+        << iconFile({{iconBitmap({300, 1, 32}, {}, QByteArray(1200, '\0'), mask(300).left(40)), 0, 1, 32}}) << invalid;
     QTest::newRow("negative width")
-        << iconFile({{iconBitmap(-4, 4, 32, {}, QByteArray(64, '\0'), mask(4)), 4, 4, 32}}) << invalid;
+        << iconFile({{iconBitmap({-4, 4, 32}, {}, QByteArray(64, '\0'), mask(4)), 4, 4, 32}}) << invalid;
     QTest::newRow("unknown depth")
-        << iconFile({{iconBitmap(4, 4, 7, {}, QByteArray(64, '\0'), mask(4)), 4, 4, 7}}) << invalid;
+        << iconFile({{iconBitmap({4, 4, 7}, {}, QByteArray(64, '\0'), mask(4)), 4, 4, 7}}) << invalid;
     QTest::newRow("palette longer than the depth allows")
-        << iconFile({{infoHeader(4, 8, 4, 0, 17) + QByteArray(17 * 4, '\0') + QByteArray(16, '\0') + mask(4), 4, 4, 4}})
+        << iconFile({{infoHeader({4, 8, 4, 0, 17}) + QByteArray(17 * 4, '\0') + QByteArray(16, '\0') + mask(4), 4, 4, 4}})
         << invalid;
     QTest::newRow("compressed bitmap")
-        << iconFile({{infoHeader(4, 8, 8, 1) + QByteArray(1024 + 64, '\0') + mask(4), 4, 4, 8}}) << invalid;
+        << iconFile({{infoHeader({4, 8, 8, 1}) + QByteArray(1024 + 64, '\0') + mask(4), 4, 4, 8}}) << invalid;
 
     QByteArray bomb = pngBytes(QImage(16, 16, QImage::Format_ARGB32));
     qToBigEndian<quint32>(100000, bomb.data() + 16);
@@ -225,30 +231,30 @@ void PictureDecoderTest::iconTransparency_data()
 
     QByteArray rows24 = QByteArray("\x00\x00\xFF" "\x00\xFF\x00" "\0\0", 8) + QByteArray("\xFF\x00\x00" "\xFF\xFF\xFF" "\0\0", 8);
     QTest::newRow("24-bit image takes its transparency from the mask")
-        << iconFile({{iconBitmap(2, 2, 24, {}, rows24, bottomMaskedLeft + clear), 2, 2, 24}})
+        << iconFile({{iconBitmap({2, 2, 24}, {}, rows24, bottomMaskedLeft + clear), 2, 2, 24}})
         << QList<QRgb>{qRgb(0, 0, 255), qRgb(255, 255, 255), qRgba(0, 0, 0, 0), qRgb(0, 255, 0)};
 
     const QByteArray rows32 = QByteArray("\x32\x64\xC8\x80" "\x00\x00\x00\x00" "\x10\x20\x30\xFF" "\x01\x02\x03\x01", 16);
     QTest::newRow("32-bit image keeps its alpha unpremultiplied, mask ignored")
-        << iconFile({{iconBitmap(2, 2, 32, {}, rows32, bottomMaskedLeft + clear), 2, 2, 32}})
+        << iconFile({{iconBitmap({2, 2, 32}, {}, rows32, bottomMaskedLeft + clear), 2, 2, 32}})
         << QList<QRgb>{qRgba(0x30, 0x20, 0x10, 0xFF), qRgba(3, 2, 1, 1), qRgba(0xC8, 0x64, 0x32, 0x80), qRgba(0, 0, 0, 0)};
     QTest::newRow("32-bit image without mask rows")
-        << iconFile({{iconBitmap(2, 2, 32, {}, rows32, {}), 2, 2, 32}})
+        << iconFile({{iconBitmap({2, 2, 32}, {}, rows32, {}), 2, 2, 32}})
         << QList<QRgb>{qRgba(0x30, 0x20, 0x10, 0xFF), qRgba(3, 2, 1, 1), qRgba(0xC8, 0x64, 0x32, 0x80), qRgba(0, 0, 0, 0)};
 
     const QByteArray noAlpha = QByteArray("\x00\x00\xFF\x00" "\x00\xFF\x00\x00" "\xFF\x00\x00\x00" "\xFF\xFF\xFF\x00", 16);
     QTest::newRow("32-bit image with no alpha at all falls back on the mask")
-        << iconFile({{iconBitmap(2, 2, 32, {}, noAlpha, bottomMaskedLeft + clear), 2, 2, 32}})
+        << iconFile({{iconBitmap({2, 2, 32}, {}, noAlpha, bottomMaskedLeft + clear), 2, 2, 32}})
         << QList<QRgb>{qRgb(0, 0, 255), qRgb(255, 255, 255), qRgba(0, 0, 0, 0), qRgb(0, 255, 0)};
 
     // 4-bit with two palette entries; index 5 lies beyond them.
     const QByteArray rows4 = QByteArray("\x10\0\0\0", 4) + QByteArray("\x05\0\0\0", 4);
     QTest::newRow("palette index beyond the colours used is black")
-        << iconFile({{infoHeader(2, 4, 4, 0, 2) + palette({qRgb(9, 9, 9), qRgb(200, 0, 0)}) + rows4 + clear + clear, 2, 2, 4}})
+        << iconFile({{infoHeader({2, 4, 4, 0, 2}) + palette({qRgb(9, 9, 9), qRgb(200, 0, 0)}) + rows4 + clear + clear, 2, 2, 4}})
         << QList<QRgb>{qRgb(9, 9, 9), qRgb(0, 0, 0), qRgb(200, 0, 0), qRgb(9, 9, 9)};
 
     QTest::newRow("1-bit image with a longer header")
-        << iconFile({{infoHeader(2, 4, 1, 0, 0, 124) + palette({qRgb(0, 0, 0), qRgb(255, 255, 255)})
+        << iconFile({{infoHeader({2, 4, 1, 0, 0, 124}) + palette({qRgb(0, 0, 0), qRgb(255, 255, 255)})
                           + QByteArray("\x40\0\0\0\x80\0\0\0", 8) + clear + clear, 2, 2, 1}})
         << QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(255, 255, 255)};
 }
@@ -274,15 +280,15 @@ void PictureDecoderTest::bitmapSizeLimit_data()
     const QByteArray colours = palette({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     // 8192 x 8192 is exactly the limit: 8 MB of 1-bit rows.
     QTest::newRow("64 megapixels exactly")
-        << bmpFile(infoHeader(8192, 8192, 1), colours, QByteArray(8192 / 8 * 8192, '\0')) << int(base::NoError);
+        << bmpFile(infoHeader({8192, 8192, 1}), colours, QByteArray(8192 / 8 * 8192, '\0')) << int(base::NoError);
     QTest::newRow("one row more than the limit, no pixels behind it")
-        << bmpFile(infoHeader(8192, 8193, 1), colours, {}) << int(base::OutOfMemory);
+        << bmpFile(infoHeader({8192, 8193, 1}), colours, {}) << int(base::OutOfMemory);
     QTest::newRow("top-down height beyond the limit")
-        << bmpFile(infoHeader(8192, -8193, 1), colours, {}) << int(base::OutOfMemory);
+        << bmpFile(infoHeader({8192, -8193, 1}), colours, {}) << int(base::OutOfMemory);
     QTest::newRow("largest width and height a header can state")
-        << bmpFile(infoHeader(0x7FFFFFFF, qint32(0x80000000u), 32), {}, {}) << int(base::OutOfMemory);
-    QTest::newRow("zero width") << bmpFile(infoHeader(0, 4, 24), {}, QByteArray(64, '\0')) << int(base::InvalidPicture);
-    QTest::newRow("header cut short") << bmpFile(infoHeader(4, 4, 24), {}, {}).left(20) << int(base::InvalidPicture);
+        << bmpFile(infoHeader({0x7FFFFFFF, qint32(0x80000000u), 32}), {}, {}) << int(base::OutOfMemory);
+    QTest::newRow("zero width") << bmpFile(infoHeader({0, 4, 24}), {}, QByteArray(64, '\0')) << int(base::InvalidPicture);
+    QTest::newRow("header cut short") << bmpFile(infoHeader({4, 4, 24}), {}, {}).left(20) << int(base::InvalidPicture);
 }
 
 void PictureDecoderTest::bitmapSizeLimit()
@@ -306,16 +312,16 @@ void PictureDecoderTest::truncatedBitmap_data()
 
     const QByteArray colours = palette({qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0)});
     const QByteArray rows24(12 * 4, '\x7F');
-    QTest::newRow("uncompressed, every row") << bmpFile(infoHeader(4, 4, 24), {}, rows24) << true;
-    QTest::newRow("uncompressed, last byte missing") << bmpFile(infoHeader(4, 4, 24), {}, rows24.chopped(1)) << false;
-    QByteArray offsetBeyondEnd = bmpFile(infoHeader(4, 4, 24), {}, rows24);
+    QTest::newRow("uncompressed, every row") << bmpFile(infoHeader({4, 4, 24}), {}, rows24) << true;
+    QTest::newRow("uncompressed, last byte missing") << bmpFile(infoHeader({4, 4, 24}), {}, rows24.chopped(1)) << false;
+    QByteArray offsetBeyondEnd = bmpFile(infoHeader({4, 4, 24}), {}, rows24);
     putLe32(&offsetBeyondEnd, 10, offsetBeyondEnd.size() + 100);
     QTest::newRow("pixel offset beyond the end") << offsetBeyondEnd << false;
 
     // Run-length rows of 4 pixels: a run of 4 then end of line, the last one end of bitmap.
     const QByteArray line("\x04\x01\x00\x00", 4);
     const QByteArray endOfBitmap("\x00\x01", 2);
-    const QByteArray rle8 = infoHeader(4, 4, 8, 1, 3);
+    const QByteArray rle8 = infoHeader({4, 4, 8, 1, 3});
     QTest::newRow("run-length, ends with end of bitmap") << bmpFile(rle8, colours, line.repeated(4) + endOfBitmap) << true;
     QTest::newRow("run-length, ends after its last row") << bmpFile(rle8, colours, line.repeated(4)) << true;
     QTest::newRow("run-length, ends early with end of bitmap") << bmpFile(rle8, colours, line + endOfBitmap) << true;
@@ -326,11 +332,11 @@ void PictureDecoderTest::truncatedBitmap_data()
     QTest::newRow("run-length, move past the last row")
         << bmpFile(rle8, colours, line + QByteArray("\x00\x02\x00\x09", 4)) << true;
     QTest::newRow("4-bit run-length, odd literal padded")
-        << bmpFile(infoHeader(4, 1, 4, 2, 3), colours, QByteArray("\x00\x03\x12\x10\x00\x01", 6)) << true;
+        << bmpFile(infoHeader({4, 1, 4, 2, 3}), colours, QByteArray("\x00\x03\x12\x10\x00\x01", 6)) << true;
     QTest::newRow("4-bit run-length, literal padding missing")
-        << bmpFile(infoHeader(4, 1, 4, 2, 3), colours, QByteArray("\x00\x05\x12\x10\x12", 5)) << false;
+        << bmpFile(infoHeader({4, 1, 4, 2, 3}), colours, QByteArray("\x00\x05\x12\x10\x12", 5)) << false;
     QTest::newRow("tiny file claiming 48 megapixels of run-length data")
-        << bmpFile(infoHeader(2554, 18803, 4, 2, 3), colours, QByteArray("\x00\x00\x04\x11", 4)) << false;
+        << bmpFile(infoHeader({2554, 18803, 4, 2, 3}), colours, QByteArray("\x00\x00\x04\x11", 4)) << false;
 }
 
 void PictureDecoderTest::truncatedBitmap()
@@ -348,16 +354,16 @@ void PictureDecoderTest::narrowColourFieldsReachFullIntensity_data()
 
     // One row of two pixels: white, then each field at about half.
     QTest::newRow("16-bit 5-5-5")
-        << bmpFile(infoHeader(2, 1, 16), {}, le16(0x7FFF) + le16(0x4210)) << qRgb(255, 255, 255) << qRgb(132, 132, 132);
+        << bmpFile(infoHeader({2, 1, 16}), {}, le16(0x7FFF) + le16(0x4210)) << qRgb(255, 255, 255) << qRgb(132, 132, 132);
     QTest::newRow("16-bit 5-6-5 by masks")
-        << bmpFile(infoHeader(2, 1, 16, 3), le32(0xF800) + le32(0x07E0) + le32(0x001F), le16(0xFFFF) + le16(0x8410))
+        << bmpFile(infoHeader({2, 1, 16, 3}), le32(0xF800) + le32(0x07E0) + le32(0x001F), le16(0xFFFF) + le16(0x8410))
         << qRgb(255, 255, 255) << qRgb(132, 130, 132);
     QTest::newRow("16-bit 4-4-4-4 with alpha, Adobe header")
-        << bmpFile(infoHeader(2, 1, 16, 3, 0, 56) .replace(40, 16, le32(0x0F00) + le32(0x00F0) + le32(0x000F) + le32(0xF000)),
+        << bmpFile(infoHeader({2, 1, 16, 3, 0, 56}) .replace(40, 16, le32(0x0F00) + le32(0x00F0) + le32(0x000F) + le32(0xF000)),
                    {}, le16(0xFFFF) + le16(0x8888))
         << qRgba(255, 255, 255, 255) << qRgba(136, 136, 136, 136);
     QTest::newRow("32-bit 8-8-8 untouched")
-        << bmpFile(infoHeader(2, 1, 32), {}, le32(0x00FFFFFF) + le32(0x00808080)) << qRgb(255, 255, 255) << qRgb(128, 128, 128);
+        << bmpFile(infoHeader({2, 1, 32}), {}, le32(0x00FFFFFF) + le32(0x00808080)) << qRgb(255, 255, 255) << qRgb(128, 128, 128);
 }
 
 void PictureDecoderTest::narrowColourFieldsReachFullIntensity()
@@ -396,11 +402,11 @@ void PictureDecoderTest::formatIsToldByContent_data()
 
     QImage red(3, 2, QImage::Format_RGB32);
     red.fill(Qt::red);
-    QTest::newRow("bitmap") << bmpFile(infoHeader(3, 2, 24), {}, QByteArray(12 * 2, '\0')) << true;
+    QTest::newRow("bitmap") << bmpFile(infoHeader({3, 2, 24}), {}, QByteArray(12 * 2, '\0')) << true;
     QTest::newRow("icon") << iconFile({solidImage(3, 32, qRgb(1, 2, 3))}) << true;
     QTest::newRow("bare PNG") << pngBytes(red) << false;
     QTest::newRow("GIF") << QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14) << false;
-    QTest::newRow("OS/2 bitmap array") << QByteArray("BA") + bmpFile(infoHeader(3, 2, 24), {}, QByteArray(24, '\0')) << false;
+    QTest::newRow("OS/2 bitmap array") << QByteArray("BA") + bmpFile(infoHeader({3, 2, 24}), {}, QByteArray(24, '\0')) << false;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("one byte of a bitmap") << QByteArray("B") << false;
     QTest::newRow("bitmap signature alone") << QByteArray("BM") << false;
@@ -437,7 +443,7 @@ void PictureDecoderTest::loadFile()
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir("sub"));
     const QByteArray icon = iconFile({solidImage(16, 32, qRgb(10, 20, 30))});
-    const QByteArray bitmap = bmpFile(infoHeader(3, 2, 24), {}, QByteArray(24, '\x40'));
+    const QByteArray bitmap = bmpFile(infoHeader({3, 2, 24}), {}, QByteArray(24, '\x40'));
     const QList<std::pair<QString, QByteArray>> files{
         {"icon.bmp", icon}, {"sub/icon.bmp", icon}, {"bitmap", bitmap}, {"notes.ico", "not a picture"}, {"empty.bmp", {}}};
     for (const auto &[name, bytes] : files) {

@@ -1,15 +1,15 @@
 // Metafile framing, header rules, natural size, text decoding and hostile inputs.
-#include "WmfWriter.h"
-
 #include "pictures/wmf/WmfDecoder.h"
 #include "pictures/wmf/WmfParser.h"
 #include "pictures/wmf/WmfTextCodec.h"
+#include "pictures/writers/WmfWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
 using namespace pictures;
+using namespace pictures::writers;
 
 namespace {
 
@@ -227,16 +227,16 @@ private slots:
         QTest::newRow("restore without save") << WmfWriter(base).record(0x0127, {-1}).record(0x0127, {30000}).bytes() << true;
         QTest::newRow("zero window extent") << WmfWriter(base).window(0, 0, 0, 0).rectangle(0, 0, 50, 50).bytes() << true;
         QByteArray hugeDib;
-        WmfWriter::appendU32(hugeDib, 40);
-        WmfWriter::appendU32(hugeDib, 100000);
-        WmfWriter::appendU32(hugeDib, 100000);
-        WmfWriter::appendU16(hugeDib, 1);
-        WmfWriter::appendU16(hugeDib, 32);
+        hugeDib += le32(40);
+        hugeDib += le32(100000);
+        hugeDib += le32(100000);
+        hugeDib += le16(1);
+        hugeDib += le16(32);
         hugeDib += QByteArray(24, 0);
         hugeDib += QByteArray(64, '\xFF');
         QByteArray stretchDib;
         for (int word : {0x0020, 0x00CC, 0, 100, 100, 0, 0, 100, 100, 0, 0})
-            WmfWriter::appendU16(stretchDib, quint16(word));
+            stretchDib += le16(quint16(word));
         QTest::newRow("bitmap of 10 gigapixels") << WmfWriter(base).raw(0x0F43, stretchDib + hugeDib).bytes() << true;
         QByteArray shortDib = WmfWriter::dib24({{qRgb(1, 2, 3), qRgb(4, 5, 6)}, {qRgb(7, 8, 9), qRgb(1, 1, 1)}});
         shortDib.chop(6);
@@ -265,10 +265,10 @@ private slots:
         const WmfWriter base = WmfWriter::placeable(QRect(0, 0, 100, 100)).window(0, 0, 100, 100);
         // 300 polygons of 16000 points: past the ceiling on points drawn.
         QByteArray polygon;
-        WmfWriter::appendU16(polygon, 16000);
+        polygon += le16(16000);
         for (int i = 0; i < 16000; ++i) {
-            WmfWriter::appendU16(polygon, quint16(i % 100));
-            WmfWriter::appendU16(polygon, quint16((i * 7) % 100));
+            polygon += le16(quint16(i % 100));
+            polygon += le16(quint16((i * 7) % 100));
         }
         WmfWriter points(base);
         for (int i = 0; i < 300; ++i)

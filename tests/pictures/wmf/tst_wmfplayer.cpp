@@ -1,13 +1,13 @@
 // What the player draws: hand-made fixtures checked by pixels, and the reference rendering.
-#include "WmfWriter.h"
-
 #include "pictures/wmf/WmfDecoder.h"
+#include "pictures/writers/WmfWriter.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QTest>
 
 using namespace pictures;
+using namespace pictures::writers;
 
 namespace {
 
@@ -55,7 +55,7 @@ QByteArray words(std::initializer_list<int> values)
 {
     QByteArray out;
     for (int v : values)
-        WmfWriter::appendU16(out, quint16(v));
+        out += le16(quint16(v));
     return out;
 }
 
