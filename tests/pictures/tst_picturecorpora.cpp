@@ -22,12 +22,20 @@ enum class Expectation {
 
 const QString corpora = QStringLiteral(ZYL_CORPORA_DIR);
 
+// Empty when the file cannot be read; no corpus file is empty.
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The files of a corpus folder, by name; a missing or empty folder fails the test.
+QStringList filesIn(const QString &folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        QTest::qFail(qPrintable(folder + " is missing or empty"), __FILE__, __LINE__);
+    return names;
 }
 
 void addRow(const QString &file, const QStringList &references, Expectation expectation)
@@ -53,6 +61,15 @@ const QHash<QString, QString> &imageRsDeviations()
     return deviations;
 }
 
+// Good images of image-rs that come without a reference rendering; every other one has its own.
+const QStringList &imageRsWithoutReference()
+{
+    static const QStringList names = {"imagemagick_invalid_run_length_issue_2321.bmp",
+                                      "bmp-32bpp-conflicting-and-mask.ico", "bmp_v5_with_icc.ico",
+                                      "truncated_mask_32bpp.ico"};
+    return names;
+}
+
 } // namespace
 
 class PictureCorporaTest : public QObject
@@ -73,15 +90,14 @@ private:
 
 void PictureCorporaTest::initTestCase()
 {
-    if (!QDir(corpora).exists())
-        QSKIP("picture corpora not found; set ZYL_CORPORA_DIR");
+    QVERIFY2(QDir(corpora).exists(), qPrintable("picture corpora not found at " + corpora));
 }
 
 void PictureCorporaTest::addBmpSuiteRows()
 {
     const QString suite = corpora + "/bmpsuite-2.8/";
     const QStringList lines = QString::fromUtf8(readAll(suite + "reference-map.tsv")).split('\n', Qt::SkipEmptyParts);
-    QVERIFY(!lines.isEmpty());
+    QVERIFY2(!lines.isEmpty(), qPrintable(suite + "reference-map.tsv"));
     for (const QString &line : lines) {
         const QStringList columns = line.split('\t');
         const QString file = columns.value(0);
@@ -99,19 +115,19 @@ void PictureCorporaTest::addImageRsRows()
     const QString root = corpora + "/image-rs/tests/";
     for (const QString &kind : {QStringLiteral("bmp"), QStringLiteral("ico")}) {
         const QString folder = "images/" + kind + "/images/";
-        for (const QString &name : QDir(root + folder).entryList(QDir::Files, QDir::Name)) {
+        for (const QString &name : filesIn(root + folder)) {
             const QString reference = root + "reference/" + kind + "/images/" + name + ".png";
-            Expectation expectation = QFile::exists(reference) ? Expectation::Matches : Expectation::Decodes;
+            Expectation expectation = imageRsWithoutReference().contains(name) ? Expectation::Decodes : Expectation::Matches;
             if (imageRsDeviations().contains(name))
                 expectation = Expectation::FailsOrDecodesSafely;
             addRow("image-rs/tests/" + folder + name, {reference}, expectation);
         }
-        for (const QString &name : QDir(root + folder + "lenient").entryList(QDir::Files, QDir::Name))
-            addRow("image-rs/tests/" + folder + "lenient/" + name, {}, Expectation::FailsOrDecodesSafely);
-        for (const QString &name : QDir(root + "bad/" + kind).entryList(QDir::Files, QDir::Name))
+        for (const QString &name : filesIn(root + "bad/" + kind))
             addRow("image-rs/tests/bad/" + kind + "/" + name, {}, Expectation::Fails);
     }
-    for (const QString &name : QDir(root + "regression/ico").entryList(QDir::Files, QDir::Name))
+    for (const QString &name : filesIn(root + "images/bmp/images/lenient"))
+        addRow("image-rs/tests/images/bmp/images/lenient/" + name, {}, Expectation::FailsOrDecodesSafely);
+    for (const QString &name : filesIn(root + "regression/ico"))
         addRow("image-rs/tests/regression/ico/" + name, {}, Expectation::Fails);
 }
 
@@ -140,8 +156,6 @@ void PictureCorporaTest::corpusFile_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("references");
     QTest::addColumn<Expectation>("expectation");
-    if (!QDir(corpora).exists())
-        return;
     addBmpSuiteRows();
     addImageRsRows();
     addPillowAndOtherRows();
@@ -155,7 +169,9 @@ void PictureCorporaTest::corpusFile()
 
     const QImage untouched(3, 3, QImage::Format_RGB32);
     QImage image = untouched;
-    const base::Error error = pictures::decodePicture(readAll(corpora + "/" + file), &image);
+    const QByteArray bytes = readAll(corpora + "/" + file);
+    QVERIFY2(!bytes.isEmpty(), qPrintable(corpora + "/" + file));
+    const base::Error error = pictures::decodePicture(bytes, &image);
 
     if (error) {
         QVERIFY2(expectation == Expectation::Fails || expectation == Expectation::FailsOrDecodesSafely,
@@ -186,10 +202,13 @@ void PictureCorporaTest::corpusFile()
 void PictureCorporaTest::pillowHopperWithOverlongRowsStaysCloseToItsSource()
 {
     const QString folder = corpora + "/pillow/Tests/images/";
+    const QByteArray overflowingBytes = readAll(folder + "hopper_rle8_row_overflow.bmp");
+    const QByteArray wellFormedBytes = readAll(folder + "hopper_rle8.bmp");
+    QVERIFY2(!overflowingBytes.isEmpty() && !wellFormedBytes.isEmpty(), qPrintable(folder));
     QImage overflowing;
     QImage wellFormed;
-    QVERIFY(!pictures::decodePicture(readAll(folder + "hopper_rle8_row_overflow.bmp"), &overflowing));
-    QVERIFY(!pictures::decodePicture(readAll(folder + "hopper_rle8.bmp"), &wellFormed));
+    QVERIFY(!pictures::decodePicture(overflowingBytes, &overflowing));
+    QVERIFY(!pictures::decodePicture(wellFormedBytes, &wellFormed));
     QVERIFY(differingShare(overflowing, wellFormed) < 0.02);
 }
 

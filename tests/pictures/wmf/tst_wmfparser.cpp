@@ -43,8 +43,7 @@ class TestWmfParser : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QDir(QStringLiteral(ZYL_CORPORA_DIR)).exists())
-            qWarning("corpora folder missing: %s", ZYL_CORPORA_DIR);
+        QVERIFY2(QDir(QStringLiteral(ZYL_CORPORA_DIR)).exists(), "picture corpora not found at " ZYL_CORPORA_DIR);
     }
 
     void corporaRecordCounts_data()
@@ -60,8 +59,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, records);
         const QByteArray bytes = readFile(corpus(file));
-        if (bytes.isEmpty())
-            QSKIP("corpora not available");
+        QVERIFY2(!bytes.isEmpty(), qPrintable(corpus(file)));
         const std::optional<WmfDocument> document = WmfParser::parse(bytes);
         QVERIFY(document);
         QCOMPARE(document->records.size(), records);
@@ -89,8 +87,7 @@ private slots:
         QFETCH(bool, valid);
         QFETCH(QSize, naturalSize);
         const QByteArray bytes = readFile(corpus(file));
-        if (bytes.isEmpty())
-            QSKIP("corpora not available");
+        QVERIFY2(!bytes.isEmpty(), qPrintable(corpus(file)));
         QVERIFY(looksLikeWmf(bytes));
         QImage image(3, 3, QImage::Format_RGB32);
         image.fill(Qt::green);
@@ -290,9 +287,9 @@ private slots:
 
     void truncationNeverCrashes()
     {
-        const QByteArray bytes = readFile(corpus(QStringLiteral("pillow/Tests/images/drawing.wmf")));
-        if (bytes.isEmpty())
-            QSKIP("corpora not available");
+        const QString path = corpus(QStringLiteral("pillow/Tests/images/drawing.wmf"));
+        const QByteArray bytes = readFile(path);
+        QVERIFY2(!bytes.isEmpty(), qPrintable(path));
         for (qsizetype length = 0; length < bytes.size(); ++length) {
             QImage image;
             QCOMPARE(decodeWmf(bytes.first(length), &image).number, int(base::InvalidPicture));

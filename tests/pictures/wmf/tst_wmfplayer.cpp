@@ -260,8 +260,8 @@ private slots:
         const QString folder = QStringLiteral(ZYL_CORPORA_DIR "/pillow/Tests/images/");
         const QByteArray bytes = readFile(folder + QStringLiteral("drawing.wmf"));
         const QImage expected = QImage(folder + referenceFile).convertToFormat(QImage::Format_RGB32);
-        if (bytes.isEmpty() || expected.isNull())
-            QSKIP("corpora not available");
+        QVERIFY2(!bytes.isEmpty(), qPrintable(folder + QStringLiteral("drawing.wmf")));
+        QVERIFY2(!expected.isNull(), qPrintable(folder + referenceFile));
         const QSize natural = wmfNaturalSize(bytes);
         QImage image;
         QVERIFY(!decodeWmf(bytes, &image, qreal(expected.width()) / natural.width()));
