@@ -176,17 +176,13 @@ void ContactosISS::cmdUpdate_Click()
         return;
     }
     const QByteArray *foto = m_pendingFoto ? &*m_pendingFoto : nullptr;
-    if (const base::Error error = m_navigator.saveBoundFields(m_nameToSave, foto)) {
-        // Nothing was written; the edit stays in the controls so "Grava" can be pressed again.
-        reportRecoverable(error);
-        return;
-    }
-    crew::Bookmark saved = 0;
-    base::Error error = m_navigator.lastModified(&saved);
-    if (!error)
-        error = m_navigator.setBookmark(saved);
-    if (error) {
-        reportUntrapped(error);
+    if (const base::Error error = m_navigator.saveAndReposition(m_nameToSave, foto)) {
+        // Still editing: nothing was written, and the edit stays in the controls so "Grava" can be
+        // pressed again. Otherwise the save stands but the saved record could not be shown.
+        if (m_navigator.isEditing())
+            reportRecoverable(error);
+        else
+            reportUntrapped(error);
         return;
     }
     m_controls.cmdUpdate->setEnabled(false);

@@ -9,7 +9,6 @@ RecordNavigator::RecordNavigator(QObject *parent) : QObject(parent) {}
 base::Error RecordNavigator::open(const QString &directory)
 {
     m_current.reset();
-    m_lastModified.reset();
     m_editing = false;
     m_backedUp = false;
     if (const base::Error error = m_table.open(directory))
@@ -91,23 +90,16 @@ base::Error RecordNavigator::saveBoundFields(const QString &nome, const QByteArr
     m_current->nome = nome;
     if (foto)
         m_current->foto = *foto;
-    m_lastModified = m_current->bookmark;
     m_editing = false;
     return {};
 }
 
-base::Error RecordNavigator::lastModified(Bookmark *bookmark) const
+base::Error RecordNavigator::saveAndReposition(const QString &nome, const QByteArray *foto)
 {
-    if (!m_lastModified)
-        return base::makeError(base::NoCurrentRecord);
-    *bookmark = *m_lastModified;
-    return {};
-}
-
-base::Error RecordNavigator::setBookmark(Bookmark bookmark)
-{
+    if (const base::Error error = saveBoundFields(nome, foto))
+        return error;
     std::optional<CrewRecord> record;
-    if (const base::Error error = m_table.fetch(CrewTable::Seek::At, bookmark, &record))
+    if (const base::Error error = m_table.fetch(CrewTable::Seek::At, m_current->bookmark, &record))
         return error;
     if (!record)
         return base::makeError(base::RecordDeleted);

@@ -1,6 +1,7 @@
 // The record navigator over the crew table: keeps one record current, moves
 // with the four arrows, and raises `repositioned` each time a record has
-// become current (at open, after each move, after a bookmark is written).
+// become current (at open, after each move, after a save that shows the
+// saved record again).
 //
 // Bound controls belong to the window; the navigator only tells it what is
 // current. A move drops whatever the controls held: nothing reaches the
@@ -44,11 +45,11 @@ public:
     // the same call may be retried.
     base::Error saveBoundFields(const QString &nome, const QByteArray *foto);
 
-    // The bookmark of the record most recently saved.
-    base::Error lastModified(Bookmark *bookmark) const;
-
-    // Makes the record with that bookmark current, like any move.
-    base::Error setBookmark(Bookmark bookmark);
+    // Saves like saveBoundFields(), then reads the saved record back and makes
+    // it current, like any move. When the save fails, nothing is written and
+    // the record stays in editing; when only the reading back fails, the save
+    // stands and the record is no longer in editing.
+    base::Error saveAndReposition(const QString &nome, const QByteArray *foto);
 
 signals:
     void repositioned();
@@ -59,7 +60,6 @@ private:
 
     CrewTable m_table;
     std::optional<CrewRecord> m_current;
-    std::optional<Bookmark> m_lastModified;
     bool m_editing = false;
     bool m_backedUp = false;
 };

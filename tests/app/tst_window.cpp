@@ -2,6 +2,7 @@
 // bound controls, "Saida", "Aceito" and "Grava", checked against the file.
 #include "CrewFixture.h"
 #include "MessageBoxWatcher.h"
+#include "RowDeletedAfterSave.h"
 #include "TestMain.h"
 #include "app/ApplicationSetup.h"
 #include "app/CaptionFrame.h"
@@ -52,6 +53,7 @@ private slots:
     void emptyNameIsRefused();
     void acceptOnEmptyTableEndsTheProgram();
     void lockedSaveKeepsTheEditForARetry();
+    void savedRecordDeletedBeforeItIsShownEndsTheProgram();
     void eventsDuringTheCueKeepThingsConsistent_data();
     void eventsDuringTheCueKeepThingsConsistent();
     void pictureFromDiskGoesThroughGrava();
@@ -585,6 +587,27 @@ void WindowTest::lockedSaveKeepsTheEditForARetry()
     QCOMPARE(query(path, QStringLiteral("SELECT Nome || '|' || hex(Foto) FROM Disponiveis")),
         QStringList{QStringLiteral("Nova|") + QString::fromLatin1(picture.toHex().toUpper())});
     sqlite3_close(game);
+}
+
+void WindowTest::savedRecordDeletedBeforeItIsShownEndsTheProgram()
+{
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("Ana")}, {QStringLiteral("Bruno")}});
+    RowDeletedAfterSave game(path, 1);
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    const app::WindowDesign &c = window->controls();
+    QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+    c.Text3->setText(QStringLiteral("Nova"));
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+
+    QVERIFY(game.deleted());
+    QVERIFY(window->ended());
+    QCOMPARE(window->exitCode(), 1);
+    QCOMPARE(watcher.boxes().size(), 1);
+    QCOMPARE(watcher.boxes().first().icon, QMessageBox::Critical);
+    QVERIFY2(watcher.boxes().first().text.contains(QStringLiteral("3167")), qPrintable(watcher.boxes().first().text));
 }
 
 namespace {

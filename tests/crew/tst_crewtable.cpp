@@ -1,6 +1,7 @@
 // The crew table on disk: opening and its errors, keyset moves, values as
 // text, and saves checked through a separate connection.
 #include "CrewFixture.h"
+#include "RowDeletedAfterSave.h"
 #include "crew/CrewTable.h"
 #include "crew/DatabaseBackup.h"
 #include "crew/RecordNavigator.h"
@@ -29,6 +30,9 @@ private slots:
     void valuesShownAsText();
     void saveWritesNameAndPhotoOnly_data();
     void saveWritesNameAndPhotoOnly();
+    void saveAndRepositionReadsTheSavedRecordBack();
+    void saveAndRepositionFailure_data();
+    void saveAndRepositionFailure();
     void saveInUtf16Database();
     void saveKeepsOneBackupOfTheUntouchedFile();
     void lockedDatabaseWritesNothingAndCanBeRetried();
@@ -237,10 +241,8 @@ void CrewTableTest::saveWritesNameAndPhotoOnly()
     QVERIFY(!navigator.moveNext());
     QVERIFY(!navigator.edit());
     const QByteArray newPhoto = makeBmp(16, 9, 0xc0ffee);
-    QVERIFY(!navigator.saveBoundFields(name, withPhoto ? &newPhoto : nullptr));
-    crew::Bookmark saved = 0;
-    QVERIFY(!navigator.lastModified(&saved));
-    QCOMPARE(saved, crew::Bookmark(2));
+    QVERIFY(!navigator.saveAndReposition(name, withPhoto ? &newPhoto : nullptr));
+    QCOMPARE(navigator.current()->bookmark, crew::Bookmark(2));
 
     QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid")),
         (QStringList{QStringLiteral("Um"), name}));
@@ -248,6 +250,71 @@ void CrewTableTest::saveWritesNameAndPhotoOnly()
         (QStringList{QString::fromLatin1(oldPhoto.toHex()), QString::fromLatin1((withPhoto ? newPhoto : oldPhoto).toHex())}));
     QCOMPARE(query(path, otherColumns), othersBefore);
     QCOMPARE(query(path, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+}
+
+void CrewTableTest::saveAndRepositionReadsTheSavedRecordBack()
+{
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("Um")}, {QStringLiteral("Dois"), makeBmp(8, 8, 0x112233)}});
+    // What the game's own rules make of a save shows only in the record as read back.
+    QVERIFY(exec(path, QStringLiteral("CREATE TRIGGER Promove AFTER UPDATE OF Nome ON Disponiveis "
+                                      "BEGIN UPDATE Disponiveis SET Profissao = 'Comandante' WHERE rowid = NEW.rowid; END")));
+    crew::RecordNavigator navigator;
+    QVERIFY(!navigator.open(dir.path()));
+    QVERIFY(!navigator.moveNext());
+    QVERIFY(!navigator.edit());
+    QSignalSpy repositioned(&navigator, &crew::RecordNavigator::repositioned);
+    const QByteArray photo = makeBmp(3, 5, 0xc0ffee);
+
+    QVERIFY(!navigator.saveAndReposition(QStringLiteral("Duas"), &photo));
+    QCOMPARE(repositioned.count(), 1);
+    QVERIFY(!navigator.isEditing());
+    QCOMPARE(navigator.current()->bookmark, crew::Bookmark(2));
+    QCOMPARE(navigator.current()->nome, QStringLiteral("Duas"));
+    QCOMPARE(navigator.current()->foto, photo);
+    QCOMPARE(navigator.current()->profissao, QStringLiteral("Comandante"));
+}
+
+void CrewTableTest::saveAndRepositionFailure_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("stillEditing");
+    QTest::addColumn<QStringList>("stored");
+
+    QTest::newRow("save refused: nothing written, still editing")
+        << "refused" << int(base::DatabaseFailure) << true << QStringList{"Um", "Dois"};
+    QTest::newRow("saved record deleted before it is read back: editing has ended")
+        << "deleted" << int(base::RecordDeleted) << false << QStringList{"Um"};
+}
+
+void CrewTableTest::saveAndRepositionFailure()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, number);
+    QFETCH(bool, stillEditing);
+    QFETCH(QStringList, stored);
+
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("Um")}, {QStringLiteral("Dois")}});
+    if (fault == QLatin1String("refused"))
+        QVERIFY(exec(path, QStringLiteral("CREATE TRIGGER Recusa BEFORE UPDATE OF Nome ON Disponiveis "
+                                          "BEGIN SELECT RAISE(ABORT, 'nome recusado'); END")));
+    std::optional<RowDeletedAfterSave> game;
+    if (fault == QLatin1String("deleted"))
+        game.emplace(path, 2);
+    crew::RecordNavigator navigator;
+    QVERIFY(!navigator.open(dir.path()));
+    QVERIFY(!navigator.moveNext());
+    QVERIFY(!navigator.edit());
+    QSignalSpy repositioned(&navigator, &crew::RecordNavigator::repositioned);
+
+    QCOMPARE(navigator.saveAndReposition(QStringLiteral("Duas"), nullptr).number, number);
+    QCOMPARE(repositioned.count(), 0);
+    QCOMPARE(navigator.isEditing(), stillEditing);
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid")), stored);
+    if (game)
+        QVERIFY(game->deleted());
 }
 
 void CrewTableTest::saveInUtf16Database()
