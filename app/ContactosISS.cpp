@@ -25,8 +25,8 @@ QImage decodeStored(const QByteArray &foto, qreal devicePixelRatio)
 {
     QImage image;
     // A photo that does not decode shows nothing; it must not stop the editor.
-    if (!foto.isEmpty())
-        pictures::decodePicture(foto, &image, devicePixelRatio);
+    if (foto.isEmpty() || pictures::decodePicture(foto, &image, devicePixelRatio))
+        return {};
     return image;
 }
 

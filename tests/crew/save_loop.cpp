@@ -24,15 +24,19 @@ int main(int argc, char *argv[])
         return 3;
     for (long saves = 0;; ++saves) {
         const int steps = int(QRandomGenerator::global()->bounded(records));
-        navigator.moveFirst();
-        for (int i = 0; i < steps; ++i)
-            navigator.moveNext();
-        const int record = int(navigator.current()->bookmark);
-        const bool fresh = QRandomGenerator::global()->bounded(2) == 1;
-        const QByteArray photo = photoFor(record, fresh);
-        navigator.edit();
-        if (const base::Error error = navigator.saveBoundFields(
-                QStringLiteral("%1 %2").arg(fresh ? QStringLiteral("New") : QStringLiteral("Old")).arg(record), &photo)) {
+        base::Error error = navigator.moveFirst();
+        for (int i = 0; i < steps && !error; ++i)
+            error = navigator.moveNext();
+        if (!error)
+            error = navigator.edit();
+        if (!error) {
+            const int record = int(navigator.current()->bookmark);
+            const bool fresh = QRandomGenerator::global()->bounded(2) == 1;
+            const QByteArray photo = photoFor(record, fresh);
+            error = navigator.saveBoundFields(
+                QStringLiteral("%1 %2").arg(fresh ? QStringLiteral("New") : QStringLiteral("Old")).arg(record), &photo);
+        }
+        if (error) {
             std::fprintf(stderr, "%s\n", qPrintable(error.description));
             return 4;
         }
