@@ -52,7 +52,7 @@ void PhotoBrowser::onFileClicked(const QString &fileName)
     // Joined as they are: in a root directory the separator comes out doubled.
     const QString fullName = m_file1->path() + QDir::separator() + fileName;
     pictures::PictureFile picture;
-    if (const base::Error error = pictures::loadPictureFile(fullName, &picture)) {
+    if (const base::Error error = pictures::loadPictureFile(fullName, &picture, m_file1->devicePixelRatioF())) {
         emit pictureLoadFailed(fullName, error);
         return;
     }

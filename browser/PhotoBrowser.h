@@ -1,6 +1,7 @@
 // The photo browser's handlers, in their order: a drive change sets the directory list's path;
 // a directory change sets the file list's path, then shows it in the text box; a file click
-// loads the picture. It shows no message itself: failures leave as signals for the window.
+// loads the picture, decoded for the lists' window. It shows no message itself: failures leave
+// as signals for the window.
 #pragma once
 
 #include "base/Error.h"

@@ -14,7 +14,7 @@ constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + 1024 * 1024;
 
 } // namespace
 
-base::Error loadPictureFile(const QString &fullName, PictureFile *out)
+base::Error loadPictureFile(const QString &fullName, PictureFile *out, qreal devicePixelRatio)
 {
     const QFileInfo info(fullName);
     if (!info.exists())
@@ -38,7 +38,7 @@ base::Error loadPictureFile(const QString &fullName, PictureFile *out)
         return base::makeError(base::FileAccess, {fullName});
 
     QImage image;
-    if (const base::Error error = decodePicture(bytes, &image))
+    if (const base::Error error = decodePicture(bytes, &image, devicePixelRatio))
         return error;
     out->bytes = std::move(bytes);
     out->image = std::move(image);

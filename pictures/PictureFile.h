@@ -15,8 +15,10 @@ struct PictureFile {
     QImage image;
 };
 
-// Reads the whole file once and decodes it. On failure returns the error and leaves *out untouched.
-base::Error loadPictureFile(const QString &fullName, PictureFile *out);
+// Reads the whole file once and decodes it for a screen of that device pixel ratio (which only
+// metafiles, drawn rather than stored, make use of). On failure returns the error and leaves *out
+// untouched.
+base::Error loadPictureFile(const QString &fullName, PictureFile *out, qreal devicePixelRatio = 1.0);
 
 } // namespace pictures
 

@@ -11,6 +11,8 @@
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
 #include "browser/FileList.h"
+#include "pictures/PictureDecoder.h"
+#include "pictures/writers/WmfWriter.h"
 #include "sound/SoundCues.h"
 
 #include <QComboBox>
@@ -57,6 +59,7 @@ private slots:
     void eventsDuringTheCueKeepThingsConsistent_data();
     void eventsDuringTheCueKeepThingsConsistent();
     void pictureFromDiskGoesThroughGrava();
+    void pictureFromDiskDrawnForTheWindow();
     void saidaWhileEditingWritesNothing();
     void resizingMovesNothing();
 
@@ -715,6 +718,43 @@ void WindowTest::pictureFromDiskGoesThroughGrava()
     QCOMPARE(query(path, QStringLiteral("SELECT hex(Foto) FROM Disponiveis")), QStringList{QString::fromLatin1(picture.toHex().toUpper())});
     QCOMPARE(c.Image1->picture().size(), QSize(21, 13));
     QCOMPARE(c.Picture1->picture().size(), QSize(21, 13));
+}
+
+void WindowTest::pictureFromDiskDrawnForTheWindow()
+{
+    // Runs at the offscreen screen's ratio of 1 and again under QT_SCALE_FACTOR=2 (CMakeLists.txt).
+    const qreal ratio = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("Ana"), makeBmp(12, 12, 0x0000ff)}});
+    // A metafile is drawn anew for each ratio, its curves smoothed at that density.
+    const QByteArray drawing = pictures::writers::WmfWriter::placeable(QRect(0, 0, 30, 20)).window(0, 0, 30, 20)
+                                   .pen(5, 0, 0).select(0).brush(0, qRgb(0, 160, 0)).select(1).ellipse(2, 2, 28, 18).bytes();
+    QFile file(dir.filePath(QStringLiteral("desenho.wmf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(drawing);
+    file.close();
+    QImage expected;
+    QVERIFY(!pictures::decodePicture(drawing, &expected, ratio));
+    QCOMPARE(expected.size(), QSize(30, 20) * ratio);
+
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    QCOMPARE(window->devicePixelRatioF(), ratio);
+    const app::WindowDesign &c = window->controls();
+    QTRY_COMPARE(c.File1->count(), 1);
+    QTest::mouseClick(c.File1->viewport(), Qt::LeftButton, Qt::NoModifier, c.File1->visualItemRect(c.File1->item(0)).center());
+    QVERIFY(watcher.boxes().isEmpty());
+    QCOMPARE(c.Picture1->picture().devicePixelRatio(), ratio);
+    QCOMPARE(c.Picture1->picture(), expected);
+
+    // The saved record, read back and drawn for the same window, shows the very same image.
+    QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(query(path, QStringLiteral("SELECT hex(Foto) FROM Disponiveis")), QStringList{QString::fromLatin1(drawing.toHex().toUpper())});
+    QCOMPARE(c.Image1->picture().devicePixelRatio(), ratio);
+    QCOMPARE(c.Image1->picture(), expected);
+    QCOMPARE(c.Picture1->picture(), expected);
 }
 
 void WindowTest::saidaWhileEditingWritesNothing()
