@@ -52,7 +52,6 @@ DirectoryList::DirectoryList(QWidget *parent)
     : QListWidget(parent)
     , m_openFolder(folderIcon(Folder::Open))
     , m_closedFolder(folderIcon(Folder::Closed))
-    , m_scanner(new DirectoryScanner(this))
     , m_filler(new ListFiller(this))
 {
     setObjectName(QStringLiteral("Dir1"));
@@ -60,13 +59,27 @@ DirectoryList::DirectoryList(QWidget *parent)
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) { open(row(item)); });
-    connect(m_scanner, &DirectoryScanner::scanned, this,
-            [this](const QString &, const DirectoryContents &contents) { showContents(contents); });
-    connect(m_scanner, &DirectoryScanner::failed, this, [this](const QString &, const base::Error &error) {
+    connect(m_filler, &ListFiller::finished, this, &DirectoryList::listed);
+}
+
+void DirectoryList::setScanner(DirectoryScanner *scanner)
+{
+    if (m_scanner) {
+        disconnect(m_scanner, nullptr, this, nullptr);
+        if (m_scanner->parent() == this)
+            delete m_scanner;
+    }
+    m_scanner = scanner;
+    connect(m_scanner, &DirectoryScanner::scanned, this, [this](const QString &path, const DirectoryContents &contents) {
+        if (m_scanning && path == m_path)
+            showContents(contents);
+    });
+    connect(m_scanner, &DirectoryScanner::failed, this, [this](const QString &path, const base::Error &error) {
+        if (!m_scanning || path != m_path)
+            return;
         m_scanning = false;
         emit listingFailed(error);
     });
-    connect(m_filler, &ListFiller::finished, this, &DirectoryList::listed);
 }
 
 bool DirectoryList::setPath(const QString &path)
@@ -89,7 +102,9 @@ bool DirectoryList::setPath(const QString &path)
     }
     setCurrentRow(int(m_ancestors.size() - 1));
     m_scanning = true;
-    m_scanner->scan(clean, FilePattern(QString()));
+    if (!m_scanner)
+        setScanner(new DirectoryScanner(FilePattern(QString()), this));
+    m_scanner->scan(clean);
     emit pathChanged(m_path);
     return true;
 }

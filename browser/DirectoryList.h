@@ -32,6 +32,10 @@ public:
     // True while entries are still being read or added.
     bool isListing() const;
 
+    // Lists through scanner from now on, which may serve other lists too; a list given none makes
+    // its own at its first listing. The scanner must outlive the list.
+    void setScanner(DirectoryScanner *scanner);
+
 signals:
     void pathChanged(const QString &path);
     void listingFailed(const base::Error &error);
@@ -49,7 +53,7 @@ private:
     QStringList m_subdirectories;
     const QIcon m_openFolder;
     const QIcon m_closedFolder;
-    DirectoryScanner *m_scanner;
+    DirectoryScanner *m_scanner = nullptr;
     ListFiller *m_filler;
     bool m_scanning = false;
 };

@@ -1,12 +1,15 @@
 // Lists directories on a worker thread so that a directory of many thousand files never holds up
-// the window; results come back on the scanner's own thread.
+// the window; results come back on the scanner's own thread. One scanner may serve several lists:
+// each answer names its path, and every list waiting for that path takes it.
 #pragma once
 
 #include "base/Error.h"
 #include "browser/DirectoryScan.h"
 #include "browser/FilePattern.h"
 
+#include <QHash>
 #include <QObject>
+#include <QStringList>
 #include <QThread>
 
 namespace browser {
@@ -16,20 +19,30 @@ class DirectoryScanner : public QObject
     Q_OBJECT
 
 public:
-    explicit DirectoryScanner(QObject *parent = nullptr);
+    // Lists the subdirectories of a directory and its files that match pattern.
+    explicit DirectoryScanner(const FilePattern &pattern, QObject *parent = nullptr);
     ~DirectoryScanner() override;
 
-    // Starts listing path. Only the latest request reports: the results of earlier ones are dropped.
-    void scan(const QString &path, const FilePattern &pattern);
+    const FilePattern &pattern() const { return m_pattern; }
+
+    // Asks for path to be listed. The requests made before the event loop next runs are served
+    // by one reading of each path, begun after all of them; a reading that began before the
+    // latest request for its path reports nothing.
+    void scan(const QString &path);
 
 signals:
     void scanned(const QString &path, const browser::DirectoryContents &contents);
     void failed(const QString &path, const base::Error &error);
 
 private:
+    void readRequested();
+
+    const FilePattern m_pattern;
     QThread m_thread;
-    QObject *m_worker = nullptr; // lives on m_thread; the scans run in its context
-    quint64 m_latest = 0;
+    QObject *m_worker = nullptr; // lives on m_thread; the readings run in its context
+    QStringList m_requested;     // paths asked for since the last readRequested()
+    QHash<QString, quint64> m_answering; // the reading whose answer counts, 0 while none has begun
+    quint64 m_readings = 0;
 };
 
 } // namespace browser

@@ -15,7 +15,6 @@ namespace browser {
 FileList::FileList(QWidget *parent)
     : QListWidget(parent)
     , m_pattern(QString::fromLatin1(PicturePattern))
-    , m_scanner(new DirectoryScanner(this))
     , m_filler(new ListFiller(this))
 {
     setObjectName(QStringLiteral("File1"));
@@ -23,15 +22,29 @@ FileList::FileList(QWidget *parent)
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { emit fileClicked(item->text()); });
-    connect(m_scanner, &DirectoryScanner::scanned, this, [this](const QString &, const DirectoryContents &contents) {
+    connect(m_filler, &ListFiller::finished, this, &FileList::listed);
+}
+
+void FileList::setScanner(DirectoryScanner *scanner)
+{
+    if (m_scanner) {
+        disconnect(m_scanner, nullptr, this, nullptr);
+        if (m_scanner->parent() == this)
+            delete m_scanner;
+    }
+    m_scanner = scanner;
+    connect(m_scanner, &DirectoryScanner::scanned, this, [this](const QString &path, const DirectoryContents &contents) {
+        if (!m_scanning || path != m_path)
+            return;
         m_scanning = false;
         m_filler->fill(contents.files);
     });
-    connect(m_scanner, &DirectoryScanner::failed, this, [this](const QString &, const base::Error &error) {
+    connect(m_scanner, &DirectoryScanner::failed, this, [this](const QString &path, const base::Error &error) {
+        if (!m_scanning || path != m_path)
+            return;
         m_scanning = false;
         emit listingFailed(error);
     });
-    connect(m_filler, &ListFiller::finished, this, &FileList::listed);
 }
 
 bool FileList::setPath(const QString &path)
@@ -45,7 +58,9 @@ bool FileList::setPath(const QString &path)
     m_filler->cancel();
     clear();
     m_scanning = true;
-    m_scanner->scan(clean, m_pattern);
+    if (!m_scanner)
+        setScanner(new DirectoryScanner(m_pattern, this));
+    m_scanner->scan(clean);
     return true;
 }
 

@@ -34,6 +34,10 @@ public:
     // True while names are still being read or added.
     bool isListing() const;
 
+    // Lists through scanner from now on, which may serve other lists too; a list given none makes
+    // its own at its first listing. The scanner must list files by pattern() and outlive the list.
+    void setScanner(DirectoryScanner *scanner);
+
 signals:
     void fileClicked(const QString &fileName);
     void listingFailed(const base::Error &error);
@@ -45,7 +49,7 @@ protected:
 private:
     QString m_path;
     FilePattern m_pattern;
-    DirectoryScanner *m_scanner;
+    DirectoryScanner *m_scanner = nullptr;
     ListFiller *m_filler;
     bool m_scanning = false;
 };

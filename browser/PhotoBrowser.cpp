@@ -1,6 +1,7 @@
 #include "browser/PhotoBrowser.h"
 
 #include "browser/DirectoryList.h"
+#include "browser/DirectoryScanner.h"
 #include "browser/DriveList.h"
 #include "browser/FileList.h"
 
@@ -16,6 +17,10 @@ PhotoBrowser::PhotoBrowser(DriveList *drive1, DirectoryList *dir1, FileList *fil
     , m_file1(file1)
     , m_text1(text1)
 {
+    // A directory change lists the same directory in both lists: one reading fills them.
+    auto *scanner = new DirectoryScanner(m_file1->pattern(), this);
+    m_dir1->setScanner(scanner);
+    m_file1->setScanner(scanner);
     connect(m_dir1, &DirectoryList::listingFailed, this, &PhotoBrowser::browseFailed);
     connect(m_file1, &FileList::listingFailed, this, &PhotoBrowser::browseFailed);
 }

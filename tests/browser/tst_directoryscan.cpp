@@ -1,13 +1,21 @@
-// The browser's logic without a display: patterns, one directory's listing, ancestors, drives.
+// The browser's logic without a display: patterns, one directory's listing, the scanner's
+// readings, ancestors, drives.
 #include "browser/DirectoryScan.h"
+#include "browser/DirectoryScanner.h"
 #include "browser/FilePattern.h"
 #include "browser/MountTable.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <cstring>
+
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +27,42 @@ void touch(const QString &path, const QByteArray &bytes = {})
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
     file.write(bytes);
 }
+
+// Counts the times one directory is opened, as the kernel reports them.
+class OpenCount
+{
+public:
+    explicit OpenCount(const QString &path) : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        // Closes are watched too: the kernel merges like events that follow each other unread.
+        ::inotify_add_watch(m_watch, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE_NOWRITE);
+    }
+    ~OpenCount() { ::close(m_watch); }
+    OpenCount(const OpenCount &) = delete;
+    OpenCount &operator=(const OpenCount &) = delete;
+
+    bool isValid() const { return m_watch >= 0; }
+
+    int value()
+    {
+        char buffer[4096];
+        ssize_t size = 0;
+        while ((size = ::read(m_watch, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= size;) {
+                inotify_event event;
+                std::memcpy(&event, buffer + at, sizeof event);
+                if ((event.mask & IN_OPEN) && event.len == 0) // the directory itself, not an entry in it
+                    ++m_opens;
+                at += ssize_t(sizeof event + event.len);
+            }
+        }
+        return m_opens;
+    }
+
+private:
+    int m_watch;
+    int m_opens = 0;
+};
 
 } // namespace
 
@@ -33,6 +77,8 @@ private slots:
     void scanFailure_data();
     void scanFailure();
     void scanOfUnreadableDirectoryFails();
+    void scannerReadings_data();
+    void scannerReadings();
     void ancestors_data();
     void ancestors();
     void mountTable_data();
@@ -126,6 +172,63 @@ void DirectoryScanTest::scanOfUnreadableDirectoryFails()
     QCOMPARE(browser::scanDirectory(locked, browser::FilePattern("*"), &contents).number, int(base::PermissionDenied));
     QCOMPARE(browser::checkDirectory(locked).number, int(base::PermissionDenied));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void DirectoryScanTest::scannerReadings_data()
+{
+    // Paths asked for in turn; "reading begun" lets the scanner start reading what was asked so
+    // far and waits until it has opened "a", without delivering any answer.
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<int>("readingsOfA");
+
+    QTest::newRow("one path twice before the event loop runs: one reading")
+        << QStringList{"a", "a"} << 1;
+    QTest::newRow("two paths before the event loop runs: one reading each")
+        << QStringList{"a", "b", "a"} << 1;
+    QTest::newRow("asked again once its reading has begun: read again, the newer reading answers")
+        << QStringList{"a", "reading begun", "a"} << 2;
+}
+
+void DirectoryScanTest::scannerReadings()
+{
+    QFETCH(QStringList, requests);
+    QFETCH(int, readingsOfA);
+
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    QVERIFY(root.mkpath("a/sub") && root.mkpath("b") && root.mkpath("last"));
+    touch(root.filePath("a/one.bmp"));
+    touch(root.filePath("a/two.txt"));
+    OpenCount opensOfA(root.filePath("a"));
+    QVERIFY(opensOfA.isValid());
+    browser::DirectoryScanner scanner(browser::FilePattern("*.bmp"));
+    QSignalSpy answers(&scanner, &browser::DirectoryScanner::scanned);
+
+    for (const QString &request : requests) {
+        if (request != QLatin1String("reading begun")) {
+            scanner.scan(root.filePath(request));
+            continue;
+        }
+        QCoreApplication::sendPostedEvents(&scanner, QEvent::MetaCall);
+        const QDeadlineTimer deadline(10000);
+        while (opensOfA.value() == 0 && !deadline.hasExpired())
+            QThread::msleep(1);
+        QCOMPARE(opensOfA.value(), 1);
+    }
+    // One worker reads in order: once "last" is answered, every reading asked for before it is done.
+    scanner.scan(root.filePath("last"));
+    QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty() && answers.last().at(0).toString() == root.filePath("last"), 10000);
+
+    QList<QList<QVariant>> answersForA;
+    for (const QList<QVariant> &answer : answers) {
+        if (answer.at(0).toString() == root.filePath("a"))
+            answersForA << answer;
+    }
+    QCOMPARE(answersForA.size(), 1);
+    const auto contents = answersForA.first().at(1).value<browser::DirectoryContents>();
+    QCOMPARE(contents.subdirectories, QStringList{"sub"});
+    QCOMPARE(contents.files, QStringList{"one.bmp"});
+    QCOMPARE(opensOfA.value(), readingsOfA);
 }
 
 void DirectoryScanTest::ancestors_data()

@@ -1,5 +1,6 @@
 // The browser's lists and handlers on a temporary directory tree, on the offscreen platform.
 #include "browser/DirectoryList.h"
+#include "browser/DirectoryScanner.h"
 #include "browser/DriveList.h"
 #include "browser/FileList.h"
 #include "browser/PhotoBrowser.h"
@@ -76,6 +77,7 @@ private slots:
 
     void startRunsNoHandler();
     void driveChangeRunsHandlersInOrder();
+    void oneReadingFillsBothLists();
     void fileClickLoadsThePicture();
     void fileClickFailure_data();
     void fileClickFailure();
@@ -276,6 +278,28 @@ void PhotoBrowserTest::driveChangeRunsHandlersInOrder()
 
     emit m_drive1->activated(1); // the same drive again changes nothing
     QCOMPARE(steps.size(), 2);
+}
+
+void PhotoBrowserTest::oneReadingFillsBothLists()
+{
+    const QString pics = m_tree->filePath("Pics");
+    const QString other = m_tree->filePath("Other");
+    const QList<browser::DirectoryScanner *> scanners = m_window->findChildren<browser::DirectoryScanner *>();
+    QCOMPARE(scanners.size(), 1);
+    QSignalSpy answers(scanners.first(), &browser::DirectoryScanner::scanned);
+
+    m_browser->start(pics, {{pics, "pics"}, {other, "other"}});
+    waitUntilListed();
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(answers.last().at(0).toString(), pics);
+
+    emit m_drive1->activated(1);
+    waitUntilListed();
+    QCOMPARE(answers.count(), 2);
+    QCOMPARE(answers.last().at(0).toString(), other);
+    QCOMPARE(paths(m_dir1), browser::ancestorsOf(other));
+    QCOMPARE(texts(m_file1), QStringList{"z.ico"});
+    QCOMPARE(m_window->findChildren<browser::DirectoryScanner *>(), scanners);
 }
 
 void PhotoBrowserTest::fileClickLoadsThePicture()
