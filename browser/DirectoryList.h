@@ -32,8 +32,8 @@ public:
     // True while entries are still being read or added.
     bool isListing() const;
 
-    // Lists through scanner from now on, which may serve other lists too; a list given none makes
-    // its own at its first listing. The scanner must outlive the list.
+    // Lists through scanner, which may serve other lists too; to be called before the first
+    // listing, which otherwise makes a scanner of the list's own. The scanner must outlive the list.
     void setScanner(DirectoryScanner *scanner);
 
 signals:

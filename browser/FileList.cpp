@@ -27,11 +27,6 @@ FileList::FileList(QWidget *parent)
 
 void FileList::setScanner(DirectoryScanner *scanner)
 {
-    if (m_scanner) {
-        disconnect(m_scanner, nullptr, this, nullptr);
-        if (m_scanner->parent() == this)
-            delete m_scanner;
-    }
     m_scanner = scanner;
     connect(m_scanner, &DirectoryScanner::scanned, this, [this](const QString &path, const DirectoryContents &contents) {
         if (!m_scanning || path != m_path)
