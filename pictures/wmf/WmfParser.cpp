@@ -1,6 +1,7 @@
 #include "pictures/wmf/WmfParser.h"
 
 #include "base/ByteReader.h"
+#include "pictures/wmf/WmfRecordDecoder.h"
 
 namespace pictures {
 
@@ -73,92 +74,14 @@ std::optional<WmfDocument> WmfParser::parse(QByteArrayView bytes)
         if (function == wmf::Eof)
             break;
         const QByteArrayView params = bytes.sliced(offset + RecordHeaderBytes, length - RecordHeaderBytes);
-        if (params.size() < minimumParamBytes(function))
+        if (params.size() < WmfRecordDecoder::minimumBytes(function))
             return std::nullopt;
         if (document.records.size() >= MaxRecords)
             return std::nullopt;
-        document.records.append(WmfRecord{function, params});
+        document.records.append(WmfRecord{function, WmfRecordDecoder::decode(function, params)});
         offset += length;
     }
     return document;
-}
-
-qsizetype WmfParser::minimumParamBytes(quint16 function)
-{
-    switch (function) {
-    case wmf::SetBkMode:
-    case wmf::SetMapMode:
-    case wmf::SetRop2:
-    case wmf::SetRelAbs:
-    case wmf::SetPolyFillMode:
-    case wmf::SetStretchBltMode:
-    case wmf::SetTextCharExtra:
-    case wmf::RestoreDc:
-    case wmf::InvertRegion:
-    case wmf::PaintRegion:
-    case wmf::SelectClipRegion:
-    case wmf::SelectObject:
-    case wmf::SetTextAlign:
-    case wmf::ResizePalette:
-    case wmf::SetLayout:
-    case wmf::DeleteObject:
-    case wmf::SelectPalette:
-    case wmf::Polygon:
-    case wmf::Polyline:
-    case wmf::PolyPolygon:
-    case wmf::TextOut:
-        return 2;
-    case wmf::SetBkColor:
-    case wmf::SetTextColor:
-    case wmf::SetTextJustification:
-    case wmf::SetWindowOrg:
-    case wmf::SetWindowExt:
-    case wmf::SetViewportOrg:
-    case wmf::SetViewportExt:
-    case wmf::OffsetWindowOrg:
-    case wmf::OffsetViewportOrg:
-    case wmf::LineTo:
-    case wmf::MoveTo:
-    case wmf::OffsetClipRgn:
-    case wmf::FillRegion:
-    case wmf::SetMapperFlags:
-    case wmf::SetPalEntries:
-    case wmf::AnimatePalette:
-        return 4;
-    case wmf::ScaleWindowExt:
-    case wmf::ScaleViewportExt:
-    case wmf::ExcludeClipRect:
-    case wmf::IntersectClipRect:
-    case wmf::Ellipse:
-    case wmf::FloodFill:
-    case wmf::Rectangle:
-    case wmf::SetPixel:
-    case wmf::FrameRegion:
-    case wmf::ExtTextOut:
-    case wmf::CreateBrushIndirect:
-        return 8;
-    case wmf::CreatePenIndirect:
-    case wmf::ExtFloodFill:
-        return 10;
-    case wmf::RoundRect:
-    case wmf::PatBlt:
-        return 12;
-    case wmf::Arc:
-    case wmf::Pie:
-    case wmf::Chord:
-    case wmf::BitBlt:
-    case wmf::DibBitBlt:
-        return 16;
-    case wmf::CreateFontIndirect:
-        return 18;
-    case wmf::StretchBlt:
-    case wmf::DibStretchBlt:
-        return 20;
-    case wmf::StretchDib:
-        return 22;
-    default:
-        return 0;
-    }
 }
 
 } // namespace pictures

@@ -1,4 +1,5 @@
-// Splits a metafile's bytes into checked records. The bytes must outlive the document.
+// Splits a metafile's bytes into checked records and decodes each record's fields.
+// The bytes must outlive the document.
 #pragma once
 
 #include "pictures/wmf/WmfDocument.h"
@@ -19,9 +20,6 @@ public:
 
     // The header checks alone: a placeable key, or a plain 18-byte header.
     static bool hasHeader(QByteArrayView bytes);
-
-private:
-    static qsizetype minimumParamBytes(quint16 function);
 };
 
 } // namespace pictures

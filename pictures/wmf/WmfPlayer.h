@@ -6,16 +6,16 @@
 // When the drawing spills out of the frame, the drawing's own bounds fill the image instead.
 //
 // Drawing is bounded: the points drawn, the bitmap pixels decoded and an estimate
-// of the pixels painted have ceilings, and the records after a ceiling is hit are skipped.
+// of the pixels painted have ceilings (see WmfDeviceContext), and the records after
+// a ceiling is hit are skipped.
+//
+// The player dispatches the records, keeps the object table and draws the shapes;
+// text goes to WmfText and raster operations to WmfRaster, all through one device context.
 #pragma once
 
+#include "pictures/wmf/WmfDeviceContext.h"
 #include "pictures/wmf/WmfDocument.h"
 #include "pictures/wmf/WmfObjectTable.h"
-
-#include <QFont>
-#include <QImage>
-#include <QPainter>
-#include <QTransform>
 
 #include <optional>
 
@@ -24,10 +24,6 @@ namespace pictures {
 class WmfPlayer
 {
 public:
-    static constexpr qint64 MaxPoints = 4'000'000;
-    static constexpr qint64 MaxBitmapPixels = 64 * 1024 * 1024;
-    static constexpr int MaxSavedStates = 1024;
-
     // The logical rectangle that fills the image; empty when a plain file sets no window extent.
     static std::optional<QRectF> frame(const WmfDocument &document);
 
@@ -35,89 +31,30 @@ public:
     static bool play(const WmfDocument &document, QImage &image);
 
 private:
-    struct State {
-        QPointF windowOrg;
-        QPointF windowExt;
-        int mapMode = 1;
-        WmfPen pen;
-        WmfBrush brush;
-        WmfFont font;
-        QList<QRgb> palette;
-        QColor bkColor = Qt::white;
-        QColor textColor = Qt::black;
-        bool bkOpaque = true;
-        quint16 textAlign = 0;
-        int rop2 = 13;
-        Qt::FillRule fillRule = Qt::OddEvenFill;
-        std::optional<QRegion> clip; // device pixels
-        QPointF position;           // logical
-    };
+    explicit WmfPlayer(WmfDeviceContext &dc) : m_dc(dc) {}
 
-    WmfPlayer(const WmfDocument &document, QImage &image);
-
-    void run();
+    void run(const QList<WmfRecord> &records);
     void playRecord(const WmfRecord &record);
-    void updateTransform();
 
-    // Colours, points and sizes.
-    QColor color(quint32 colorRef) const;
-    QPointF toDevice(qreal x, qreal y) const;
-    QRectF deviceRect(qreal left, qreal top, qreal right, qreal bottom) const;
-    qreal deviceLength(qreal logical) const;
-    QRegion deviceRegion(const QRegion &logical) const;
-
-    // Bounds: each returns false once drawing must stop or skip.
-    bool spendPoints(qint64 count);
-    // Counts a drawing's device bounds against the budget; while measuring, adds them
-    // to the drawn area unless content is false, and draws nothing.
-    bool spendPixels(const QRectF &deviceBounds, bool content = true);
-
-    // Painter set-up for the current state.
-    QPen makePen() const;
-    QBrush makeBrush(const WmfBrush &brush) const;
-    bool preparePainter(bool usePen, bool useBrush);
-    void applyClip();
-
-    // Record handlers.
+    // Objects.
     void createObject(const WmfRecord &record);
+    WmfBrush createBrush(const WmfCreateBrush &create);
     void selectObject(int index);
-    void deleteObject(int index);
-    void restoreState(int level);
-    void drawPolygon(QByteArrayView params, bool closed);
-    void drawPolyPolygon(QByteArrayView params);
-    void drawShape(const WmfRecord &record);
-    void drawArcFamily(const WmfRecord &record);
-    void drawText(QByteArrayView bytes, qreal x, qreal y, quint16 options, const std::optional<QRectF> &rect,
-                  QByteArrayView dx);
-    void textOut(QByteArrayView params);
-    void extTextOut(QByteArrayView params);
-    void setPixel(QByteArrayView params);
-    void patBlt(QByteArrayView params);
-    void bitmapRecord(const WmfRecord &record);
-    void blit(const QRectF &destination, const QImage &source, const QRectF &sourceRect, quint32 rop);
-    void rasterOperation(const QRect &area, const QImage &source, quint32 rop);
-    void clipRect(QByteArrayView params, bool exclude);
+    void selectPalette(int index);
     void selectClipRegion(int index);
-    void regionRecord(const WmfRecord &record);
 
-    const WmfDocument &m_document;
-    QImage &m_image;
-    QPainter m_painter;
+    // Shapes.
+    void drawLine(const QPoint &to);
+    void drawPolygon(const QPolygon &points, bool closed);
+    void drawPolyPolygon(const WmfPolyPolygon &shape);
+    void drawRectangle(const WmfBox &box, bool ellipse);
+    void drawRoundRect(const WmfRoundRect &shape);
+    void drawArc(quint16 function, const WmfArc &arc);
+    void setPixel(const WmfPixel &pixel);
+    void paintRegion(quint16 function, const WmfRegionPaint &paint);
+
+    WmfDeviceContext &m_dc;
     WmfObjectTable m_objects;
-    State m_state;
-    QList<State> m_saved;
-    QTransform m_transform;
-    QTransform m_fit;
-    bool m_measuring = false;
-    QRectF m_content;
-    bool m_transformValid = false;
-    QRectF m_frame;
-    qreal m_dpr = 1;
-    bool m_clipDirty = true;
-    bool m_stopped = false;
-    qint64 m_pointsLeft = MaxPoints;
-    qint64 m_bitmapPixelsLeft = MaxBitmapPixels;
-    qint64 m_pixelsLeft = 0;
 };
 
 } // namespace pictures

@@ -1,15 +1,126 @@
-// One metafile record as the parser found it, and the record functions the player knows.
+// One metafile record as the parser decoded it, and the record functions the player knows.
 #pragma once
 
+#include "pictures/wmf/WmfObjects.h"
+
 #include <QByteArrayView>
-#include <QtGlobal>
+#include <QList>
+#include <QPoint>
+#include <QPolygon>
+
+#include <optional>
+#include <variant>
 
 namespace pictures {
 
+// A colour as the records give it: 0x00BBGGRR, or a palette index when the high byte is 1.
+struct WmfColorRef {
+    quint32 value = 0;
+};
+
+// A rectangle by its edges in logical units, as the records give it; right and bottom are exclusive.
+struct WmfBox {
+    qint16 left = 0;
+    qint16 top = 0;
+    qint16 right = 0;
+    qint16 bottom = 0;
+};
+
+// SCALEWINDOWEXT: the window extent times each numerator over its denominator.
+struct WmfScale {
+    qint16 xNum = 0;
+    qint16 xDenom = 0;
+    qint16 yNum = 0;
+    qint16 yDenom = 0;
+};
+
+struct WmfRoundRect {
+    WmfBox box;
+    qint16 cornerWidth = 0;
+    qint16 cornerHeight = 0;
+};
+
+// ARC, PIE and CHORD: the ellipse's box and the points that set where the arc starts and ends.
+struct WmfArc {
+    WmfBox box;
+    QPoint start;
+    QPoint end;
+};
+
+struct WmfPixel {
+    QPoint at;
+    WmfColorRef color;
+};
+
+struct WmfPolyPolygon {
+    QList<QPolygon> polygons;
+};
+
+// TEXTOUT and EXTTEXTOUT. The string stays in its bytes: its character set is the font's
+// selected when it is drawn.
+struct WmfTextOut {
+    enum Option : quint16 { Opaque = 0x0002, Clipped = 0x0004 };
+
+    QPoint at;
+    quint16 options = 0;
+    std::optional<WmfBox> rect; // with Opaque or Clipped
+    QByteArrayView bytes;       // points into the parsed bytes
+    QList<qint16> dx;           // empty, or one advance per byte
+};
+
+// PATBLT and the bitmap records: a raster operation over a destination, with a source bitmap or without.
+struct WmfBlit {
+    enum Bitmap : quint8 { NoBitmap, Dib, Bitmap16 };
+
+    struct Area {
+        qint16 x = 0;
+        qint16 y = 0;
+        qint16 width = 0;
+        qint16 height = 0;
+    };
+
+    quint32 rop = 0;
+    Area destination;
+    Area source; // the destination's size when the record does not stretch
+    Bitmap bitmap = NoBitmap;
+    quint16 colorUsage = 0; // a DIB's, as WmfBitmap::ColorUsage
+    QByteArrayView bits;    // the bitmap record's bytes, pointing into the parsed bytes
+    bool bottomUpRows = false; // STRETCHDIB counts a bottom-up DIB's source rows from its last row
+};
+
+// FILLREGION, PAINTREGION, FRAMEREGION and INVERTREGION; brush and frame width only where the record has them.
+struct WmfRegionPaint {
+    quint16 region = 0;
+    quint16 brush = 0;
+    qint16 frameWidth = 0;
+};
+
+struct WmfCreatePen {
+    quint16 style = 0;
+    qint16 width = 0;
+    WmfColorRef color;
+};
+
+// CREATEBRUSHINDIRECT, and the pattern brushes with their bitmap record's bytes.
+struct WmfCreateBrush {
+    quint16 style = WmfBrush::Solid;
+    WmfColorRef color;
+    quint16 hatch = 0;
+    quint16 colorUsage = 0;
+    QByteArrayView bits;
+};
+
+// What a record carries besides its function. std::monostate for records without fields, records
+// the player skips, and records whose fields contradict their size, which are skipped when played.
+// The single values: quint16 for modes, text alignment and object indexes, qint16 for RESTOREDC's
+// level, QPoint for the window, the position and OFFSETCLIPRGN, QPolygon for POLYGON and POLYLINE.
+using WmfFields = std::variant<std::monostate, quint16, qint16, WmfColorRef, QPoint, WmfScale, WmfBox, WmfRoundRect,
+                               WmfArc, WmfPixel, QPolygon, WmfPolyPolygon, WmfTextOut, WmfBlit, WmfRegionPaint,
+                               WmfCreatePen, WmfCreateBrush, WmfFont, WmfPalette, WmfRegion>;
+
 struct WmfRecord {
     quint16 function = 0;
-    // The record's parameters: its bytes after the six-byte size and function header.
-    QByteArrayView params;
+    WmfFields fields;
 };
 
 namespace wmf {
