@@ -24,6 +24,92 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QByteArray words(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out += le16(quint16(v));
+    return out;
+}
+
+QString boxText(const WmfBox &box)
+{
+    return QStringLiteral("%1,%2-%3,%4").arg(box.left).arg(box.top).arg(box.right).arg(box.bottom);
+}
+
+QString pointsText(const QPolygon &points)
+{
+    QStringList out;
+    for (const QPoint &point : points)
+        out.append(QStringLiteral("(%1,%2)").arg(point.x()).arg(point.y()));
+    return out.join(u' ');
+}
+
+QString areaText(const WmfBlit::Area &area)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(area.x).arg(area.y).arg(area.width).arg(area.height);
+}
+
+template<typename... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
+// A record's decoded fields in a line of text, for comparing with what the bytes say.
+QString fieldsText(const WmfFields &fields)
+{
+    return std::visit(
+        Overloaded{
+            [](std::monostate) { return QStringLiteral("none"); },
+            [](const QPoint &point) { return QStringLiteral("point %1,%2").arg(point.x()).arg(point.y()); },
+            [](const WmfBox &box) { return QStringLiteral("box ") + boxText(box); },
+            [](const QPolygon &points) { return QStringLiteral("polygon ") + pointsText(points); },
+            [](const WmfPolyPolygon &shape) {
+                QStringList out;
+                for (const QPolygon &points : shape.polygons)
+                    out.append(u'[' + pointsText(points) + u']');
+                return QStringLiteral("polygons ") + out.join(u' ');
+            },
+            [](const WmfTextOut &text) {
+                QString out = QStringLiteral("text at %1,%2 options %3").arg(text.at.x()).arg(text.at.y()).arg(text.options);
+                if (text.rect)
+                    out += QStringLiteral(" rect ") + boxText(*text.rect);
+                out += QStringLiteral(" bytes '%1'").arg(QString::fromLatin1(text.bytes));
+                if (!text.dx.isEmpty()) {
+                    QStringList dx;
+                    for (qint16 advance : text.dx)
+                        dx.append(QString::number(advance));
+                    out += QStringLiteral(" dx ") + dx.join(u',');
+                }
+                return out;
+            },
+            [](const WmfBlit &blit) {
+                static const char *const bitmaps[] = {"none", "dib", "bitmap16"};
+                return QStringLiteral("blit rop %1 to %2 from %3 bitmap %4 usage %5 bits %6%7")
+                    .arg(blit.rop, 0, 16).arg(areaText(blit.destination), areaText(blit.source))
+                    .arg(QLatin1String(bitmaps[blit.bitmap])).arg(blit.colorUsage).arg(blit.bits.size())
+                    .arg(blit.bottomUpRows ? QStringLiteral(" bottom-up") : QString());
+            },
+            [](const WmfCreateBrush &brush) {
+                return QStringLiteral("brush style %1 color %2 hatch %3 bits %4")
+                    .arg(brush.style).arg(brush.color.value, 8, 16, QChar(u'0')).arg(brush.hatch).arg(brush.bits.size());
+            },
+            [](const WmfFont &font) {
+                return QStringLiteral("font %1 %2 %3 %4%5 charset %6 '%7'")
+                    .arg(font.height).arg(font.width).arg(font.escapement).arg(font.weight)
+                    .arg(font.italic ? QStringLiteral(" italic") : QString()).arg(font.charset).arg(font.faceName);
+            },
+            [](const WmfRegion &region) {
+                QStringList out;
+                for (const QRect &rect : region.region)
+                    out.append(QStringLiteral("(%1,%2 %3x%4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()));
+                return QStringLiteral("region ") + out.join(u' ');
+            },
+            [](const auto &) { return QStringLiteral("other"); },
+        },
+        fields);
+}
+
 QByteArray simplePicture()
 {
     return WmfWriter::placeable(QRect(0, 0, 100, 100))
@@ -185,6 +271,59 @@ private slots:
         QCOMPARE(image.size(), pixels);
         QCOMPARE(image.devicePixelRatio(), imageRatio);
         QCOMPARE(image.pixelColor(pixels.width() / 2, pixels.height() / 2), QColor(255, 0, 0));
+    }
+
+    void recordFields_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("fields");
+        const WmfWriter base = WmfWriter::plain();
+        QTest::newRow("RECTANGLE: edges stored bottom, right, top, left")
+            << WmfWriter(base).record(0x041B, {80, 90, 20, 10}).bytes() << "box 10,20-90,80";
+        QTest::newRow("SETWINDOWORG: y before x") << WmfWriter(base).record(0x020B, {40, 30}).bytes() << "point 30,40";
+        QTest::newRow("POLYGON: each point x before y")
+            << WmfWriter(base).record(0x0324, {2, 1, 2, 3, 4}).bytes() << "polygon (1,2) (3,4)";
+        QTest::newRow("POLYGON: a count beyond the record leaves it unplayed")
+            << WmfWriter(base).record(0x0324, {3, 1, 2}).bytes() << "none";
+        QTest::newRow("POLYPOLYGON: the counts, then every point")
+            << WmfWriter(base).record(0x0538, {2, 1, 2, 5, 6, 7, 8, 9, 10}).bytes() << "polygons [(5,6)] [(7,8) (9,10)]";
+        QTest::newRow("TEXTOUT: the padded string, then y and x")
+            << WmfWriter(base).record(0x0521, {3, 0x4241, 0x0043, 7, 5}).bytes() << "text at 5,7 options 0 bytes 'ABC'";
+        QTest::newRow("TEXTOUT: a string longer than the record leaves it unplayed")
+            << WmfWriter(base).record(0x0521, {32000, 0x4141, 0, 0}).bytes() << "none";
+        QTest::newRow("EXTTEXTOUT: clip rectangle, string and advances")
+            << WmfWriter(base).record(0x0A32, {7, 5, 2, 0x0006, 1, 2, 3, 4, 0x6948, 10, 11}).bytes()
+            << "text at 5,7 options 6 rect 1,2-3,4 bytes 'Hi' dx 10,11";
+        QTest::newRow("EXTTEXTOUT: advances cut short are dropped")
+            << WmfWriter(base).record(0x0A32, {7, 5, 2, 0, 0x6948, 10}).bytes() << "text at 5,7 options 0 bytes 'Hi'";
+        const QByteArray dib = WmfWriter::dib24({{qRgb(1, 2, 3), qRgb(4, 5, 6)}, {qRgb(7, 8, 9), qRgb(1, 1, 1)}});
+        QTest::newRow("STRETCHDIB: source, destination and a bottom-up DIB")
+            << WmfWriter(base).raw(0x0F43, words({0x0020, 0x00CC, 1, 2, 2, 0, 0, 100, -100, 0, 100}) + dib).bytes()
+            << "blit rop cc0020 to 100,0 -100x100 from 0,0 2x2 bitmap dib usage 1 bits 56 bottom-up";
+        QTest::newRow("DIBSTRETCHBLT: source rows count from the top, even in a bottom-up DIB")
+            << WmfWriter(base).raw(0x0B41, words({0x0020, 0x00CC, 2, 2, 0, 0, 50, 50, 50, 50}) + dib).bytes()
+            << "blit rop cc0020 to 50,50 50x50 from 0,0 2x2 bitmap dib usage 0 bits 56";
+        QTest::newRow("BITBLT without a bitmap: the source takes the destination's size")
+            << WmfWriter(base).record(0x0922, {0x0009, 0x0055, 3, 4, 0, 20, 30, 40, 50}).bytes()
+            << "blit rop 550009 to 50,40 30x20 from 4,3 30x20 bitmap none usage 0 bits 0";
+        QTest::newRow("CREATEBRUSHINDIRECT: a pattern style reads as solid")
+            << WmfWriter(base).brush(3, qRgb(255, 0, 0), 4).bytes() << "brush style 0 color 000000ff hatch 4 bits 0";
+        QTest::newRow("CREATEFONTINDIRECT: the face name ends at its NUL")
+            << WmfWriter(base).raw(0x02FB, words({-12, 0, 450, 0, 700}) + QByteArray("\x01\x00\x00\x00\x00\x00\x00\x22", 8)
+                                                   + QByteArray("Arial\0junk", 10)).bytes()
+            << "font -12 0 450 700 italic charset 0 'Arial'";
+        QTest::newRow("CREATEREGION: scans become rectangles, right and bottom exclusive")
+            << WmfWriter(base).raw(0x06FF, words({0, 6, 0, 0, 0, 1, 0, 0, 0, 0, 0, 2, 20, 30, 10, 40, 2})).bytes()
+            << "region (10,20 30x10)";
+    }
+    void recordFields()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, fields);
+        const std::optional<WmfDocument> document = WmfParser::parse(bytes);
+        QVERIFY(document);
+        QCOMPARE(document->records.size(), 1);
+        QCOMPARE(fieldsText(document->records.first().fields), fields);
     }
 
     void hostile_data()
