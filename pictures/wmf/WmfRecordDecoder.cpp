@@ -133,7 +133,6 @@ WmfFields bitmapBlit(quint16 function, QByteArrayView params)
     qsizetype bitsAt = -1;
     switch (function) {
     case wmf::StretchDib:
-        blit.bitmap = WmfBlit::Dib;
         blit.colorUsage = in.u16(4);
         blit.source = areaAt(in, 6);
         blit.destination = areaAt(in, 14);
@@ -164,15 +163,11 @@ WmfFields bitmapBlit(quint16 function, QByteArrayView params)
     }
     if (!in.ok())
         return {};
-    if (bitsAt >= 0) {
-        blit.bits = params.sliced(bitsAt);
-        if (function == wmf::StretchDib)
-            blit.bottomUpRows = base::ByteReader(blit.bits).s32(8) > 0;
-        else
-            blit.bitmap = (function == wmf::DibBitBlt || function == wmf::DibStretchBlt) ? WmfBlit::Dib : WmfBlit::Bitmap16;
-    } else {
-        blit.bitmap = WmfBlit::NoBitmap;
-    }
+    if (bitsAt < 0)
+        return blit;
+    blit.bits = params.sliced(bitsAt);
+    blit.bitmap = (function == wmf::BitBlt || function == wmf::StretchBlt) ? WmfBlit::Bitmap16 : WmfBlit::Dib;
+    blit.bottomUpRows = function == wmf::StretchDib && base::ByteReader(blit.bits).s32(8) > 0;
     return blit;
 }
 
