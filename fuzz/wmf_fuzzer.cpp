@@ -5,6 +5,7 @@
 #include "pictures/wmf/WmfPlayer.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -23,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QSize natural = pictures::wmfNaturalSize(bytes);
     if (!natural.isEmpty() && qint64(natural.width()) * natural.height() <= 256 * 256) {
         QImage image;
-        pictures::decodeWmf(bytes, &image, 2.0);
+        // A picture that decodes is never empty.
+        if (!pictures::decodeWmf(bytes, &image, 2.0) && image.isNull())
+            std::abort();
     }
     return 0;
 }
