@@ -149,7 +149,8 @@ QByteArray withVersionFourHeader(QByteArrayView bytes, const BmpHeader &header)
     if (header.pixelOffset >= headerEnd)
         qToLittleEndian<quint32>(header.pixelOffset + growth, data + PixelOffsetField);
     qToLittleEndian<quint32>(VersionFourHeaderSize, data + FileHeaderSize);
-    qToLittleEndian<quint32>(BitFields, data + FileHeaderSize + 16);
+    if (header.compression == AlphaBitFields)
+        qToLittleEndian<quint32>(BitFields, data + FileHeaderSize + 16);
     return out;
 }
 

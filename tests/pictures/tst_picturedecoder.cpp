@@ -364,6 +364,13 @@ void PictureDecoderTest::narrowColourFieldsReachFullIntensity_data()
         << qRgba(255, 255, 255, 255) << qRgba(136, 136, 136, 136);
     QTest::newRow("32-bit 8-8-8 untouched")
         << bmpFile(infoHeader({2, 1, 32}), {}, le32(0x00FFFFFF) + le32(0x00808080)) << qRgb(255, 255, 255) << qRgb(128, 128, 128);
+    // Without compression, the masks an Adobe header has room for are not used.
+    QTest::newRow("32-bit 8-8-8, Adobe header without masks")
+        << bmpFile(infoHeader({2, 1, 32, 0, 0, 56}), {}, le32(0x00FFFFFF) + le32(0x00808080)) << qRgb(255, 255, 255)
+        << qRgb(128, 128, 128);
+    QTest::newRow("16-bit 5-5-5, Adobe header without masks")
+        << bmpFile(infoHeader({2, 1, 16, 0, 0, 52}), {}, le16(0x7FFF) + le16(0x4210)) << qRgb(255, 255, 255)
+        << qRgb(132, 132, 132);
 }
 
 void PictureDecoderTest::narrowColourFieldsReachFullIntensity()
