@@ -1,18 +1,12 @@
 #include "pictures/PictureFile.h"
 
 #include "pictures/PictureDecoder.h"
+#include "pictures/dib/PictureLimits.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace pictures {
-
-namespace {
-
-// No picture within the pixel limit needs a bigger file: four bytes a pixel plus headers.
-constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + 1024 * 1024;
-
-} // namespace
 
 base::Error loadPictureFile(const QString &fullName, PictureFile *out, qreal devicePixelRatio)
 {

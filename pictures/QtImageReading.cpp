@@ -1,6 +1,6 @@
 #include "pictures/QtImageReading.h"
 
-#include "pictures/PictureDecoder.h"
+#include "pictures/dib/PictureLimits.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -11,12 +11,10 @@ namespace {
 
 void allowLargestPicture()
 {
-    // Four bytes a pixel, plus room for one converted copy of a row.
-    constexpr int neededMegabytes = int(MaxPicturePixels * 4 / (1024 * 1024)) + 1;
     static const bool raised = [] {
         const int limit = QImageReader::allocationLimit();
-        if (limit != 0 && limit < neededMegabytes)
-            QImageReader::setAllocationLimit(neededMegabytes);
+        if (limit != 0 && limit < MaxReaderMegabytes)
+            QImageReader::setAllocationLimit(MaxReaderMegabytes);
         return true;
     }();
     Q_UNUSED(raised);
