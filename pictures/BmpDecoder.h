@@ -1,4 +1,4 @@
-// Windows bitmap (BMP) files.
+// Windows bitmap (BMP) files: a 14-byte file header, then a device-independent bitmap.
 #pragma once
 
 #include "base/Error.h"
@@ -8,8 +8,11 @@
 
 namespace pictures {
 
-// Decodes a whole BMP file (starting with "BM"). Refuses more than MaxPicturePixels before any
-// pixel memory is taken. On failure leaves *image untouched.
+// True when the bytes start like a bitmap file.
+bool looksLikeBmp(QByteArrayView bytes);
+
+// Decodes a whole BMP file. Refuses more than MaxPicturePixels before any pixel memory is taken.
+// On failure leaves *image untouched.
 base::Error decodeBmp(QByteArrayView bytes, QImage *image);
 
 } // namespace pictures

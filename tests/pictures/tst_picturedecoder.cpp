@@ -317,6 +317,14 @@ void PictureDecoderTest::truncatedBitmap_data()
     QByteArray offsetBeyondEnd = bmpFile(infoHeader({4, 4, 24}), {}, rows24);
     putLe32(&offsetBeyondEnd, 10, offsetBeyondEnd.size() + 100);
     QTest::newRow("pixel offset beyond the end") << offsetBeyondEnd << false;
+    // An offset into the colour table counts as pointing after it, as some writers mean it; the
+    // bytes from the offset on must still be as many as the rows take.
+    QByteArray offsetInTable = bmpFile(infoHeader({4, 2, 8, 0, 3}), colours, QByteArray(4 * 2, '\x01'));
+    putLe32(&offsetInTable, 10, 14 + 40);
+    QTest::newRow("pixel offset inside the colour table") << offsetInTable << true;
+    QTest::newRow("pixel offset inside the colour table, last row short") << offsetInTable.chopped(1) << true;
+    QTest::newRow("pixel offset inside the colour table, rows cut beyond it")
+        << offsetInTable.chopped(colours.size() + 1) << false;
 
     // Run-length rows of 4 pixels: a run of 4 then end of line, the last one end of bitmap.
     const QByteArray line("\x04\x01\x00\x00", 4);
