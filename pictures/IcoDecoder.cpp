@@ -1,9 +1,9 @@
 #include "pictures/IcoDecoder.h"
 
-#include "pictures/IconBitmap.h"
 #include "base/ByteReader.h"
-#include "pictures/PictureDecoder.h"
 #include "pictures/QtImageReading.h"
+#include "pictures/dib/Dib.h"
+#include "pictures/dib/PictureLimits.h"
 
 #include <optional>
 #include <variant>
@@ -17,8 +17,6 @@ constexpr qint64 DirectoryEntrySize = 16;
 constexpr quint16 IconType = 1;
 constexpr QByteArrayView PngSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr quint32 PngHeaderChunkLength = 13;
-// PNG's own limit on a side; it also keeps width times height within 64 bits.
-constexpr quint32 PngMaxSide = 0x7FFFFFFF;
 
 struct PngImage {
     QByteArrayView data;
@@ -29,7 +27,7 @@ struct PngImage {
 
 // One image of the icon, described by its own header rather than by the directory, which
 // writers often fill in wrongly.
-using IconImage = std::variant<PngImage, IconBitmap>;
+using IconImage = std::variant<PngImage, Dib>;
 
 std::optional<PngImage> describePng(QByteArrayView data)
 {
@@ -42,7 +40,7 @@ std::optional<PngImage> describePng(QByteArrayView data)
     const auto colourType = base::readLittleEndian<quint8>(data, chunk + 17);
     if (!length || !width || !height || !bitDepth || !colourType || *length != PngHeaderChunkLength
         || data.sliced(chunk + 4, 4) != QByteArrayView("IHDR") || *width == 0 || *height == 0
-        || *width > PngMaxSide || *height > PngMaxSide)
+        || *width > MaxPngSide || *height > MaxPngSide)
         return std::nullopt;
     int channels = 0;
     switch (*colourType) {
@@ -62,16 +60,17 @@ std::optional<IconImage> describe(QByteArrayView data)
             return *png;
         return std::nullopt;
     }
-    if (const auto bitmap = IconBitmap::parse(data))
-        return *bitmap;
-    return std::nullopt;
+    Dib bitmap;
+    if (Dib::fromIcon(data, &bitmap))
+        return std::nullopt;
+    return bitmap;
 }
 
 qint64 areaOf(const IconImage &image)
 {
     if (const auto *png = std::get_if<PngImage>(&image))
         return png->width * png->height;
-    const auto &bitmap = std::get<IconBitmap>(image);
+    const auto &bitmap = std::get<Dib>(image);
     return qint64(bitmap.width()) * bitmap.height();
 }
 
@@ -79,7 +78,7 @@ int depthOf(const IconImage &image)
 {
     if (const auto *png = std::get_if<PngImage>(&image))
         return png->bitsPerPixel;
-    return std::get<IconBitmap>(image).bitsPerPixel();
+    return std::get<Dib>(image).bitsPerPixel();
 }
 
 bool isBetter(const IconImage &candidate, const IconImage &best)
@@ -123,7 +122,7 @@ base::Error decodeIco(QByteArrayView bytes, QImage *image)
         return base::makeError(base::OutOfMemory);
     if (const auto *png = std::get_if<PngImage>(&*best))
         return readWithQt(png->data, "png", image);
-    QImage decoded = std::get<IconBitmap>(*best).toImage();
+    QImage decoded = std::get<Dib>(*best).toImage();
     if (decoded.isNull())
         return base::makeError(base::OutOfMemory);
     *image = std::move(decoded);

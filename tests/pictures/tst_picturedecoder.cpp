@@ -233,6 +233,10 @@ void PictureDecoderTest::iconTransparency_data()
     QTest::newRow("24-bit image takes its transparency from the mask")
         << iconFile({{iconBitmap({2, 2, 24}, {}, rows24, bottomMaskedLeft + clear), 2, 2, 24}})
         << QList<QRgb>{qRgb(0, 0, 255), qRgb(255, 255, 255), qRgba(0, 0, 0, 0), qRgb(0, 255, 0)};
+    QTest::newRow("24-bit image after a table of the colours it uses")
+        << iconFile({{infoHeader({2, 4, 24, 0, 2}) + palette({qRgb(0, 0, 255), qRgb(0, 255, 0)}) + rows24 + bottomMaskedLeft
+                          + clear, 2, 2, 24}})
+        << QList<QRgb>{qRgb(0, 0, 255), qRgb(255, 255, 255), qRgba(0, 0, 0, 0), qRgb(0, 255, 0)};
 
     const QByteArray rows32 = QByteArray("\x32\x64\xC8\x80" "\x00\x00\x00\x00" "\x10\x20\x30\xFF" "\x01\x02\x03\x01", 16);
     QTest::newRow("32-bit image keeps its alpha unpremultiplied, mask ignored")
