@@ -1,5 +1,5 @@
-// Bitmaps embedded in metafile records: device-independent bitmaps (DIBs) and
-// the older device-dependent Bitmap16. Every decode is bounded by MaxPixels.
+// Bitmaps embedded in metafile records: device-independent bitmaps (DIBs) and the older
+// device-dependent Bitmap16. Each is at most MaxMetafileBitmapPixels.
 #pragma once
 
 #include <QByteArrayView>
@@ -11,8 +11,6 @@ namespace pictures {
 class WmfBitmap
 {
 public:
-    static constexpr qint64 MaxPixels = 16 * 1024 * 1024;
-
     enum ColorUsage : quint16 { RgbColors = 0, PaletteColors = 1 };
 
     // A DIB: an info or core header, an optional colour table, then the bits. With
