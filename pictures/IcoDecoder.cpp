@@ -90,6 +90,11 @@ bool isBetter(const IconImage &candidate, const IconImage &best)
 
 } // namespace
 
+bool looksLikeIco(QByteArrayView bytes)
+{
+    return bytes.startsWith(QByteArrayView("\0\0\1\0", 4));
+}
+
 base::Error decodeIco(QByteArrayView bytes, QImage *image)
 {
     const auto reserved = base::readLittleEndian<quint16>(bytes, 0);

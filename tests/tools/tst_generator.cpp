@@ -2,7 +2,6 @@
 // table and as picture files, decodes through the program's own loader.
 #include "CrewFixture.h"
 #include "pictures/PictureDecoder.h"
-#include "pictures/PictureFormat.h"
 
 #include <QDir>
 #include <QProcess>
