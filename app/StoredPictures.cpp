@@ -9,11 +9,13 @@ namespace app {
 namespace {
 
 // Read by the program's own decoders, where they lie in the binary (they are stored
-// uncompressed): Qt's readers would first load every image plugin installed.
+// uncompressed): Qt's readers would first load every image plugin installed. They are made
+// at build time and checked by the tests, so a failure can only leave the picture empty.
 QImage decodeResource(const QString &path)
 {
     QImage image;
-    pictures::decodePicture(QResource(path).uncompressedData(), &image);
+    if (pictures::decodePicture(QResource(path).uncompressedData(), &image))
+        return {};
     return image;
 }
 

@@ -1,5 +1,6 @@
 #include "pictures/wmf/WmfDecoder.h"
 
+#include "pictures/dib/PictureLimits.h"
 #include "pictures/wmf/WmfParser.h"
 #include "pictures/wmf/WmfPlayer.h"
 
@@ -17,7 +18,7 @@ QSize boundedSize(qreal width, qreal height)
     height = qAbs(height);
     if (!(width >= 0.5 && height >= 0.5))
         return {};
-    const qreal scale = std::min({1.0, MaxSide / width, MaxSide / height, qSqrt(MaxNaturalPixels / (width * height))});
+    const qreal scale = std::min({1.0, MaxMetafileCanvasSide / width, MaxMetafileCanvasSide / height, qSqrt(MaxMetafileCanvasPixels / (width * height))});
     return QSize(qMax(1, qRound(width * scale)), qMax(1, qRound(height * scale)));
 }
 

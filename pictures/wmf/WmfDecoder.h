@@ -3,7 +3,7 @@
 // Natural size: a placeable file's bounding box at its units per inch, in pixels
 // at 96 dots per inch; a plain file has no physical size, so its first window
 // extent counts as pixels (a plain file without one is not a picture). Either is
-// scaled down, keeping its shape, to at most MaxNaturalPixels and MaxSide a side.
+// scaled down, keeping its shape, to at most MaxMetafileCanvasPixels and MaxMetafileCanvasSide a side.
 #pragma once
 
 #include "base/Error.h"
@@ -14,8 +14,6 @@
 
 namespace pictures {
 
-inline constexpr qint64 MaxNaturalPixels = 64 * 1024 * 1024;
-inline constexpr int MaxSide = 32768;
 
 // True when the bytes start like a placeable or a plain metafile.
 bool looksLikeWmf(QByteArrayView bytes);

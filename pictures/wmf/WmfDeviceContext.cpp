@@ -6,7 +6,6 @@ namespace {
 
 enum PenStyle { PenSolid = 0, PenDash = 1, PenDot = 2, PenDashDot = 3, PenDashDotDot = 4, PenNull = 5 };
 
-constexpr qreal MaxPenPixels = 4096;
 
 qreal unitsPerInch(int mapMode)
 {
@@ -89,7 +88,7 @@ WmfDeviceContext::WmfDeviceContext(QImage &image, const QRectF &frame, qreal pix
     , m_windowExt(frame.width(), frame.height())
 {
     const qint64 pixels = qint64(image.width()) * image.height();
-    m_pixelsLeft = qMax<qint64>(16 * 1024 * 1024, 32 * pixels);
+    m_pixelsLeft = qMax<qint64>(MinMetafilePaintPixels, MetafilePaintCanvasFactor * pixels);
     if (pass == Pass::Draw) {
         m_painter.begin(&m_image);
         // The painter draws in device pixels; the context does all the mapping itself.
@@ -104,7 +103,7 @@ WmfDeviceContext::WmfDeviceContext(QImage &image, const QRectF &frame, qreal pix
 
 void WmfDeviceContext::save()
 {
-    if (m_saved.size() < MaxSavedStates)
+    if (m_saved.size() < MaxMetafileSavedStates)
         m_saved.append(Saved{m_state, m_windowOrg, m_windowExt, m_mapMode, m_clip});
 }
 
@@ -190,7 +189,7 @@ void WmfDeviceContext::updateTransform()
 QPointF WmfDeviceContext::toDevice(const QPointF &logical) const
 {
     const QPointF p = m_transform.map(logical);
-    return QPointF(qBound(-DeviceLimit, p.x(), DeviceLimit), qBound(-DeviceLimit, p.y(), DeviceLimit));
+    return QPointF(qBound(-MaxMetafileDeviceCoordinate, p.x(), MaxMetafileDeviceCoordinate), qBound(-MaxMetafileDeviceCoordinate, p.y(), MaxMetafileDeviceCoordinate));
 }
 
 QRectF WmfDeviceContext::deviceRect(const WmfBox &box) const
@@ -205,7 +204,7 @@ QRectF WmfDeviceContext::deviceRect(qreal left, qreal top, qreal right, qreal bo
 
 qreal WmfDeviceContext::deviceLength(qreal logical) const
 {
-    return qMin(qAbs(logical * m_transform.m11()), DeviceLimit);
+    return qMin(qAbs(logical * m_transform.m11()), MaxMetafileDeviceCoordinate);
 }
 
 QRegion WmfDeviceContext::deviceRegion(const QRegion &logical) const
@@ -249,8 +248,8 @@ void WmfDeviceContext::offsetClip(const QPoint &offset)
 {
     if (!m_clip || !m_mapped)
         return;
-    const int dx = qRound(qBound(-DeviceLimit, offset.x() * m_transform.m11(), DeviceLimit));
-    const int dy = qRound(qBound(-DeviceLimit, offset.y() * m_transform.m22(), DeviceLimit));
+    const int dx = qRound(qBound(-MaxMetafileDeviceCoordinate, offset.x() * m_transform.m11(), MaxMetafileDeviceCoordinate));
+    const int dy = qRound(qBound(-MaxMetafileDeviceCoordinate, offset.y() * m_transform.m22(), MaxMetafileDeviceCoordinate));
     m_clip = m_clip->translated(dx, dy).intersected(m_image.rect());
     m_clipDirty = true;
 }
@@ -309,7 +308,7 @@ QPen WmfDeviceContext::pen() const
         return Qt::NoPen;
     const qreal width = qMax(deviceLength(pen.width), qMax<qreal>(1, m_dpr));
     QPen result(m_state.rop2 == R2Black ? QColor(Qt::black) : m_state.rop2 == R2White ? QColor(Qt::white) : pen.color,
-                qMin(width, MaxPenPixels));
+                qMin(width, MaxMetafilePenPixels));
     // Dashes apply only to thin pens, as on the original devices.
     if (pen.width <= 1) {
         switch (style) {

@@ -5,6 +5,8 @@
 // A measuring context draws nothing: it gathers the device bounds of what would be drawn.
 #pragma once
 
+#include "pictures/dib/PictureLimits.h"
+
 #include "pictures/wmf/WmfRecord.h"
 
 #include <QImage>
@@ -18,11 +20,7 @@ namespace pictures {
 class WmfDeviceContext
 {
 public:
-    static constexpr qint64 MaxPoints = 4'000'000;
-    static constexpr qint64 MaxBitmapPixels = 64 * 1024 * 1024;
-    static constexpr int MaxSavedStates = 1024;
     // Keeps hostile coordinates inside the rasteriser's fixed-point range.
-    static constexpr qreal DeviceLimit = 1 << 20;
 
     enum MapMode { Text = 1, LoMetric = 2, HiMetric = 3, LoEnglish = 4, HiEnglish = 5, Twips = 6, Isotropic = 7, Anisotropic = 8 };
     enum Rop2 { R2Black = 1, R2Nop = 11, R2CopyPen = 13, R2White = 16 };
@@ -130,8 +128,8 @@ private:
     bool m_mapped = false;
     bool m_clipDirty = true;
     bool m_stopped = false;
-    qint64 m_pointsLeft = MaxPoints;
-    qint64 m_bitmapPixelsLeft = MaxBitmapPixels;
+    qint64 m_pointsLeft = MaxMetafilePoints;
+    qint64 m_bitmapPixelsLeft = MaxMetafileBitmapPixelsInAll;
     qint64 m_pixelsLeft = 0;
     QRectF m_content;
 };

@@ -1,5 +1,6 @@
 #include "pictures/wmf/WmfObjectTable.h"
 
+#include "pictures/dib/PictureLimits.h"
 namespace pictures {
 
 int WmfObjectTable::create(WmfObject object)
@@ -8,7 +9,7 @@ int WmfObjectTable::create(WmfObject object)
     if (!m_free.empty()) {
         index = *m_free.begin();
         m_free.erase(m_free.begin());
-    } else if (int(m_slots.size()) < MaxObjects) {
+    } else if (int(m_slots.size()) < MaxMetafileObjects) {
         index = int(m_slots.size());
         m_slots.emplace_back();
         m_used.push_back(false);

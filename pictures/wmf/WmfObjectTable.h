@@ -14,7 +14,6 @@ class WmfObjectTable
 public:
     // The header's declared size is not enforced: writers understate it, so the
     // table grows on demand up to the 16-bit index range.
-    static constexpr int MaxObjects = 65535;
 
     // Returns the index used, or -1 when the table is full.
     int create(WmfObject object);

@@ -1,6 +1,7 @@
 #include "pictures/wmf/WmfParser.h"
 
 #include "base/ByteReader.h"
+#include "pictures/dib/PictureLimits.h"
 #include "pictures/wmf/WmfRecordDecoder.h"
 
 namespace pictures {
@@ -76,7 +77,7 @@ std::optional<WmfDocument> WmfParser::parse(QByteArrayView bytes)
         const QByteArrayView params = bytes.sliced(offset + RecordHeaderBytes, length - RecordHeaderBytes);
         if (params.size() < WmfRecordDecoder::minimumBytes(function))
             return std::nullopt;
-        if (document.records.size() >= MaxRecords)
+        if (document.records.size() >= MaxMetafileRecords)
             return std::nullopt;
         document.records.append(WmfRecord{function, WmfRecordDecoder::decode(function, params)});
         offset += length;

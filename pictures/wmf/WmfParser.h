@@ -12,7 +12,6 @@ class WmfParser
 {
 public:
     // Hostile files stop here rather than in the player.
-    static constexpr qsizetype MaxRecords = 1'000'000;
 
     // Empty when the header is not a metafile's, a record's size is out of range,
     // a known record is shorter than its fixed fields, or no end record comes before the file's end.

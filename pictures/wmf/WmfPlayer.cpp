@@ -350,7 +350,7 @@ void WmfPlayer::drawRoundRect(const WmfRoundRect &shape)
     if (!m_dc.spendPoints(4) || !m_dc.spendPixels(rect) || !m_dc.preparePainter(true, true))
         return;
     const qreal rx = qMin(m_dc.deviceLength(shape.cornerWidth) / 2, rect.width() / 2);
-    const qreal ry = qMin(qMin(qAbs(shape.cornerHeight * m_dc.transform().m22()), WmfDeviceContext::DeviceLimit) / 2,
+    const qreal ry = qMin(qMin(qAbs(shape.cornerHeight * m_dc.transform().m22()), MaxMetafileDeviceCoordinate) / 2,
                           rect.height() / 2);
     m_dc.painter().drawRoundedRect(rect, rx, ry);
 }

@@ -1,6 +1,7 @@
 #include "pictures/wmf/WmfRecordDecoder.h"
 
 #include "base/ByteReader.h"
+#include "pictures/dib/PictureLimits.h"
 #include "pictures/wmf/WmfTextCodec.h"
 
 namespace pictures {
@@ -234,12 +235,12 @@ WmfFields region(QByteArrayView params)
     const int scanCount = in.s16(10);
     qsizetype at = 22;
     int rects = 0;
-    for (int scan = 0; scan < scanCount && in.has(at, 6) && rects < WmfRecordDecoder::MaxRegionRects; ++scan) {
+    for (int scan = 0; scan < scanCount && in.has(at, 6) && rects < MaxMetafileRegionRects; ++scan) {
         const int count = in.u16(at);
         const int top = in.s16(at + 2);
         const int bottom = in.s16(at + 4);
         at += 6;
-        for (int pair = 0; pair < count / 2 && in.has(at, 4) && rects < WmfRecordDecoder::MaxRegionRects; ++pair, ++rects) {
+        for (int pair = 0; pair < count / 2 && in.has(at, 4) && rects < MaxMetafileRegionRects; ++pair, ++rects) {
             const int left = in.s16(at);
             const int right = in.s16(at + 2);
             at += 4;

@@ -8,8 +8,6 @@ namespace pictures {
 class WmfRecordDecoder
 {
 public:
-    // A region keeps its first MaxRegionRects rectangles.
-    static constexpr int MaxRegionRects = 2000;
 
     // The bytes a record's fixed fields take: a known record shorter than this is not a metafile's.
     static qsizetype minimumBytes(quint16 function);

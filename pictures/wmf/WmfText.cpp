@@ -1,5 +1,6 @@
 #include "pictures/wmf/WmfText.h"
 
+#include "pictures/dib/PictureLimits.h"
 #include "pictures/wmf/WmfFontMatcher.h"
 #include "pictures/wmf/WmfTextCodec.h"
 
@@ -12,8 +13,6 @@ namespace {
 enum TextAlign : quint16 { UpdateCp = 0x0001, HorizontalMask = 0x0006, AlignRight = 0x0002, AlignCenter = 0x0006,
                            VerticalMask = 0x0018, AlignBottom = 0x0008, AlignBaseline = 0x0018 };
 
-constexpr int MaxTextUnits = 8192;
-constexpr int MaxFontPixels = 4096;
 
 } // namespace
 
@@ -39,21 +38,21 @@ void WmfText::draw(WmfDeviceContext &dc, const WmfTextOut &text)
 
     const WmfFont &wmfFont = state.font;
     WmfTextCodec::Text decoded = WmfTextCodec::decode(text.bytes, wmfFont.charset);
-    if (decoded.text.size() > MaxTextUnits) {
-        decoded.text.truncate(MaxTextUnits);
-        decoded.byteOfUnit.resize(MaxTextUnits);
+    if (decoded.text.size() > MaxMetafileTextUnits) {
+        decoded.text.truncate(MaxMetafileTextUnits);
+        decoded.byteOfUnit.resize(MaxMetafileTextUnits);
     }
     QFont font = WmfFontMatcher::match(wmfFont);
     const qreal scaleY = qAbs(dc.transform().m22());
     qreal pixels = wmfFont.height == 0 ? 16 * dc.devicePixelRatio() : qAbs(wmfFont.height) * scaleY;
     if (pixels < 0.5)
         return;
-    font.setPixelSize(qBound(1, qRound(pixels), MaxFontPixels));
+    font.setPixelSize(qBound(1, qRound(pixels), MaxMetafileFontPixels));
     if (wmfFont.height > 0) {
         // A positive height is the character cell's, which includes the internal leading.
         const qreal cell = QFontMetricsF(font).height();
         if (cell > 0)
-            font.setPixelSize(qBound(1, qRound(pixels * pixels / cell), MaxFontPixels));
+            font.setPixelSize(qBound(1, qRound(pixels * pixels / cell), MaxMetafileFontPixels));
     }
     const QFontMetricsF metrics(font);
     qreal stretch = 1;
