@@ -1,6 +1,7 @@
 // Hostile places for the photo browser, met through the window: odd file names, a directory of
-// thousands of entries, symbolic link loops. The window goes on; a picture that loads is the
-// one selected, and "Grava" stores its exact bytes.
+// thousands of entries, symbolic link loops, a listed picture replaced by what is no picture. The
+// window goes on and never waits; a picture that loads is the one selected, and "Grava" stores
+// its exact bytes.
 #include "CrewFixture.h"
 #include "MessageBoxWatcher.h"
 #include "TestMain.h"
@@ -13,12 +14,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -63,6 +73,59 @@ void clickRow(QListWidget *list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
 
+// Frees the window's thread should it ever wait in opening a FIFO, so that a hang fails the test
+// instead of stopping it: once one step has gone on far longer than any step takes, it opens the
+// FIFO for writing, which lets a reader waiting for a writer go on, and remembers that it had to.
+class HangBreaker
+{
+public:
+    explicit HangBreaker(const QString &fifo) : m_fifo(QFile::encodeName(fifo)), m_thread([this] { watch(); }) {}
+    ~HangBreaker()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    HangBreaker(const HangBreaker &) = delete;
+    HangBreaker &operator=(const HangBreaker &) = delete;
+
+    void stepBegins()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stepBegan = std::chrono::steady_clock::now();
+    }
+    bool broke() const { return m_broke; }
+
+private:
+    static constexpr std::chrono::seconds LongestStep{5};
+
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            m_wake.wait_for(lock, std::chrono::milliseconds(50));
+            if (std::chrono::steady_clock::now() - m_stepBegan < LongestStep)
+                continue;
+            const int writer = ::open(m_fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0) {
+                ::close(writer);
+                m_broke = true;
+            }
+        }
+    }
+
+    const QByteArray m_fifo;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::chrono::steady_clock::time_point m_stepBegan = std::chrono::steady_clock::now();
+    bool m_stop = false;
+    std::atomic<bool> m_broke = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class BadFilesTest : public QObject
@@ -75,6 +138,8 @@ private slots:
     void oddFileNames();
     void thousandsOfEntries();
     void symbolicLinkLoops();
+    void listedPictureReplaced_data();
+    void listedPictureReplaced();
 
 private:
     std::unique_ptr<app::ContactosISS> startIn(const QString &directory);
@@ -231,6 +296,104 @@ void BadFilesTest::symbolicLinkLoops()
     clickRow(c.File1, rowOf(c.File1, QStringLiteral("real.bmp")));
     QCOMPARE(c.Picture1->picture().size(), QSize(5, 5));
     QVERIFY(!window->ended());
+}
+
+void BadFilesTest::listedPictureReplaced_data()
+{
+    // What takes the place of "foto.bmp" once it is listed: "pipe" is a FIFO beside it, and
+    // "elsewhere/real.bmp" a picture like the one listed.
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("loads");
+
+    QTest::newRow("a FIFO") << "fifo" << false;
+    QTest::newRow("a link to a FIFO") << "link to fifo" << false;
+    QTest::newRow("a directory") << "directory" << false;
+    QTest::newRow("a link to a device") << "link to device" << false;
+    QTest::newRow("a link to a picture elsewhere") << "link to picture" << true;
+    QTest::newRow("a FIFO and a picture by turns, by another program") << "swap loop" << true;
+}
+
+void BadFilesTest::listedPictureReplaced()
+{
+    QFETCH(QString, replacement);
+    QFETCH(bool, loads);
+
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    const QString listed = root.filePath(QStringLiteral("foto.bmp"));
+    const QString pipe = root.filePath(QStringLiteral("pipe"));
+    const QByteArray picture = makeBmp(7, 5, 0x00ff00);
+    QVERIFY(writeRaw(dir.path(), "foto.bmp", picture));
+    QVERIFY(root.mkdir(QStringLiteral("elsewhere")));
+    QVERIFY(writeRaw(root.filePath(QStringLiteral("elsewhere")), "real.bmp", picture));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    MessageBoxWatcher watcher;
+    auto window = startIn(dir.path());
+    QVERIFY(window);
+    waitUntilListed(*window);
+    const app::WindowDesign &c = window->controls();
+    const int row = rowOf(c.File1, QStringLiteral("foto.bmp"));
+    QVERIFY(row >= 0);
+    QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+
+    HangBreaker breaker(pipe);
+    if (replacement == QLatin1String("swap loop")) {
+        QProcess swapper;
+        swapper.start(QStringLiteral(SWAP_LOOP), {dir.path(), QStringLiteral("foto.bmp"), root.filePath(QStringLiteral("elsewhere/real.bmp"))});
+        QVERIFY(swapper.waitForReadyRead(10000) && swapper.readLine().trimmed() == "swapping");
+        // Selected over and over: a window that checks the name and then opens it blindly meets
+        // the FIFO in between within a few hundred turns.
+        constexpr int Selections = 2000;
+        int refused = 0;
+        int loaded = 0;
+        const QDeadlineTimer deadline(20000);
+        while (refused + loaded < Selections && !deadline.hasExpired() && !breaker.broke()) {
+            const qsizetype boxes = watcher.boxes().size();
+            breaker.stepBegins();
+            clickRow(c.File1, row);
+            if (watcher.boxes().size() > boxes)
+                ++refused;
+            else
+                ++loaded;
+        }
+        swapper.closeWriteChannel();
+        QVERIFY(swapper.waitForFinished(10000));
+        QCOMPARE(swapper.exitCode(), 0);
+        QVERIFY2(!breaker.broke(), "the window waited in opening the FIFO");
+        QVERIFY2(refused > 0 && loaded > 0, qPrintable(QStringLiteral("%1 refused, %2 loaded").arg(refused).arg(loaded)));
+        for (const ShownBox &box : watcher.boxes())
+            QCOMPARE(box.text, NotFound);
+        QCOMPARE(c.Picture1->picture().size(), QSize(7, 5));
+        QVERIFY(!window->ended());
+        return;
+    }
+
+    QVERIFY(QFile::remove(listed));
+    if (replacement == QLatin1String("fifo"))
+        QCOMPARE(::link(QFile::encodeName(pipe).constData(), QFile::encodeName(listed).constData()), 0);
+    else if (replacement == QLatin1String("link to fifo"))
+        QVERIFY(QFile::link(QStringLiteral("pipe"), listed));
+    else if (replacement == QLatin1String("directory"))
+        QVERIFY(root.mkdir(QStringLiteral("foto.bmp")));
+    else if (replacement == QLatin1String("link to device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), listed));
+    else
+        QVERIFY(QFile::link(QStringLiteral("elsewhere/real.bmp"), listed));
+    clickRow(c.File1, row);
+    QVERIFY2(!breaker.broke(), "the window waited in opening the FIFO");
+    QVERIFY(!window->ended());
+    if (!loads) {
+        QCOMPARE(watcher.boxes().size(), 1);
+        QCOMPARE(watcher.boxes().first().text, NotFound);
+        QCOMPARE(c.Picture1->picture().size(), QSize(3, 3));
+        return;
+    }
+    QVERIFY(watcher.boxes().isEmpty());
+    QCOMPARE(c.Picture1->picture().size(), QSize(7, 5));
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+    QVERIFY(watcher.boxes().isEmpty());
+    QCOMPARE(query(dir.filePath(QStringLiteral("stshv11.avm")), QStringLiteral("SELECT Foto FROM Disponiveis")),
+        QStringList{QString::fromLatin1(picture.toHex())});
 }
 
 ZYL_TEST_MAIN(BadFilesTest)
