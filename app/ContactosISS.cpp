@@ -10,6 +10,7 @@
 #include "sound/SoundCues.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,7 +69,7 @@ void ContactosISS::start(const QString &directory)
         reportUntrapped(error);
         return;
     }
-    m_photoBrowser->start(directory, browser::MountTable::read());
+    m_photoBrowser->start(QFile::encodeName(directory), browser::MountTable::read());
 }
 
 void ContactosISS::showEvent(QShowEvent *event)

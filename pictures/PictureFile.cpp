@@ -35,33 +35,34 @@ private:
     int m_descriptor;
 };
 
-base::Error openError(int number, const QString &fullName)
+base::Error openError(int number, const QString &shownName)
 {
     switch (number) {
     case ENOENT:
     case ENOTDIR:
-        return base::makeError(base::FileNotFound, {fullName});
+        return base::makeError(base::FileNotFound, {shownName});
     case EACCES:
     case EPERM:
-        return base::makeError(base::PermissionDenied, {fullName});
+        return base::makeError(base::PermissionDenied, {shownName});
     default:
-        return base::makeError(base::FileAccess, {fullName});
+        return base::makeError(base::FileAccess, {shownName});
     }
 }
 
 } // namespace
 
-base::Error loadPictureFile(const QString &fullName, PictureFile *out, qreal devicePixelRatio)
+base::Error loadPictureFile(const QByteArray &fullName, PictureFile *out, qreal devicePixelRatio)
 {
+    const QString shownName = QFile::decodeName(fullName);
     // Whatever the name leads to when it is opened is what is checked and read. Opening never
     // waits: a FIFO or a device put in a listed picture's place is refused at once. A link to a
     // picture is followed, as the lists show it among the files.
-    const OpenFile file(::open(QFile::encodeName(fullName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const OpenFile file(::open(fullName.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.descriptor() < 0)
-        return openError(errno, fullName);
+        return openError(errno, shownName);
     struct stat status;
     if (::fstat(file.descriptor(), &status) != 0 || !S_ISREG(status.st_mode))
-        return base::makeError(base::FileAccess, {fullName});
+        return base::makeError(base::FileAccess, {shownName});
     if (status.st_size > MaxPictureFileBytes)
         return base::makeError(base::OutOfMemory);
 
@@ -73,7 +74,7 @@ base::Error loadPictureFile(const QString &fullName, PictureFile *out, qreal dev
             continue;
         // A file cut short while it is read gives less than it held when looked at.
         if (count <= 0)
-            return base::makeError(base::FileAccess, {fullName});
+            return base::makeError(base::FileAccess, {shownName});
         done += count;
     }
 
