@@ -1,5 +1,6 @@
 #include "app/ContactosISS.h"
 
+#include "app/BusyCursor.h"
 #include "app/CommandButton.h"
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
@@ -10,6 +11,7 @@
 #include "sound/SoundCues.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,7 +70,7 @@ void ContactosISS::start(const QString &directory)
         reportUntrapped(error);
         return;
     }
-    m_photoBrowser->start(directory, browser::MountTable::read());
+    m_photoBrowser->start(QFile::encodeName(directory), browser::MountTable::read());
 }
 
 void ContactosISS::showEvent(QShowEvent *event)
@@ -117,7 +119,13 @@ void ContactosISS::navigate(base::Error (crew::RecordNavigator::*step)())
 {
     if (m_ended)
         return;
-    if (const base::Error error = (m_navigator.*step)())
+    base::Error error;
+    {
+        // Reading the next record waits while another program is writing the file.
+        const BusyCursor busy;
+        error = (m_navigator.*step)();
+    }
+    if (error)
         reportUntrapped(error);
 }
 
@@ -176,7 +184,13 @@ void ContactosISS::cmdUpdate_Click()
         return;
     }
     const QByteArray *foto = m_pendingFoto ? &*m_pendingFoto : nullptr;
-    if (const base::Error error = m_navigator.saveAndReposition(m_nameToSave, foto)) {
+    base::Error error;
+    {
+        // The first save copies the whole file; any save may wait on another program's lock.
+        const BusyCursor busy;
+        error = m_navigator.saveAndReposition(m_nameToSave, foto);
+    }
+    if (error) {
         // Still editing: nothing was written, and the edit stays in the controls so "Grava" can be
         // pressed again. Otherwise the save stands but the saved record could not be shown.
         if (m_navigator.isEditing())

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -39,7 +40,7 @@ void fileList(benchmark::State &state, const QString &directory)
     for (auto _ : state) {
         sinceBeat.start();
         heartbeat.start();
-        if (!list.setPath(directory)) {
+        if (!list.setPath(QFile::encodeName(directory))) {
             state.SkipWithError("the directory cannot be listed");
             break;
         }

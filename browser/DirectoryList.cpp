@@ -4,7 +4,7 @@
 #include "browser/ListColours.h"
 #include "browser/ListFiller.h"
 
-#include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
@@ -65,11 +65,11 @@ DirectoryList::DirectoryList(QWidget *parent)
 void DirectoryList::setScanner(DirectoryScanner *scanner)
 {
     m_scanner = scanner;
-    connect(m_scanner, &DirectoryScanner::scanned, this, [this](const QString &path, const DirectoryContents &contents) {
+    connect(m_scanner, &DirectoryScanner::scanned, this, [this](const QByteArray &path, const DirectoryContents &contents) {
         if (m_scanning && path == m_path)
             showContents(contents);
     });
-    connect(m_scanner, &DirectoryScanner::failed, this, [this](const QString &path, const base::Error &error) {
+    connect(m_scanner, &DirectoryScanner::failed, this, [this](const QByteArray &path, const base::Error &error) {
         if (!m_scanning || path != m_path)
             return;
         m_scanning = false;
@@ -77,9 +77,9 @@ void DirectoryList::setScanner(DirectoryScanner *scanner)
     });
 }
 
-bool DirectoryList::setPath(const QString &path)
+bool DirectoryList::setPath(const QByteArray &path)
 {
-    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    const QByteArray clean = cleanPath(path);
     if (const base::Error error = checkDirectory(clean)) {
         emit listingFailed(error);
         return false;
@@ -91,10 +91,8 @@ bool DirectoryList::setPath(const QString &path)
     m_subdirectories.clear();
     m_filler->cancel();
     clear();
-    for (qsizetype level = 0; level < m_ancestors.size(); ++level) {
-        const QString name = level == 0 ? m_ancestors[0] : QDir(m_ancestors[level]).dirName();
-        new QListWidgetItem(m_openFolder, indented(name, level), this);
-    }
+    for (qsizetype level = 0; level < m_ancestors.size(); ++level)
+        new QListWidgetItem(m_openFolder, indented(QFile::decodeName(lastPart(m_ancestors[level])), level), this);
     setCurrentRow(int(m_ancestors.size() - 1));
     m_scanning = true;
     if (!m_scanner)
@@ -104,14 +102,14 @@ bool DirectoryList::setPath(const QString &path)
     return true;
 }
 
-QString DirectoryList::pathAt(int row) const
+QByteArray DirectoryList::pathAt(int row) const
 {
     if (row < 0)
         return {};
     if (row < m_ancestors.size())
         return m_ancestors[row];
     const qsizetype index = row - m_ancestors.size();
-    return index < m_subdirectories.size() && row < count() ? childPath(m_path, m_subdirectories[index]) : QString();
+    return index < m_subdirectories.size() && row < count() ? childPath(m_path, m_subdirectories[index]) : QByteArray();
 }
 
 bool DirectoryList::isListing() const
@@ -130,7 +128,7 @@ void DirectoryList::keyPressEvent(QKeyEvent *event)
 
 void DirectoryList::open(int row)
 {
-    const QString target = pathAt(row);
+    const QByteArray target = pathAt(row);
     if (!target.isEmpty())
         setPath(target);
 }
@@ -141,8 +139,8 @@ void DirectoryList::showContents(const DirectoryContents &contents)
     m_subdirectories = contents.subdirectories;
     QStringList texts;
     texts.reserve(contents.subdirectories.size());
-    for (const QString &name : contents.subdirectories)
-        texts.append(indented(name, m_ancestors.size()));
+    for (const QString &text : contents.subdirectoryTexts)
+        texts.append(indented(text, m_ancestors.size()));
     m_filler->fill(texts, m_closedFolder);
 }
 

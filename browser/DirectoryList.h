@@ -1,5 +1,6 @@
 // Dir1: the current directory's ancestors down to it, then its subdirectories. A click selects
-// an entry; a double click or Enter opens it, which changes the path.
+// an entry; a double click or Enter opens it, which changes the path. Paths are native, as in
+// DirectoryScan.h: a directory is opened by its bytes whatever its name shows as.
 #pragma once
 
 #include "base/Error.h"
@@ -20,14 +21,14 @@ class DirectoryList : public QListWidget
 public:
     explicit DirectoryList(QWidget *parent = nullptr);
 
-    const QString &path() const { return m_path; }
+    const QByteArray &path() const { return m_path; }
 
     // Moves to path when it can be listed, raising pathChanged if it differs from the current one;
     // otherwise reports listingFailed and stays where it is.
-    bool setPath(const QString &path);
+    bool setPath(const QByteArray &path);
 
     // The directory an entry stands for; empty for a row that is not (yet) listed.
-    QString pathAt(int row) const;
+    QByteArray pathAt(int row) const;
 
     // True while entries are still being read or added.
     bool isListing() const;
@@ -37,7 +38,7 @@ public:
     void setScanner(DirectoryScanner *scanner);
 
 signals:
-    void pathChanged(const QString &path);
+    void pathChanged(const QByteArray &path);
     void listingFailed(const base::Error &error);
     void listed();
 
@@ -48,9 +49,9 @@ private:
     void open(int row);
     void showContents(const DirectoryContents &contents);
 
-    QString m_path;
-    QStringList m_ancestors;
-    QStringList m_subdirectories;
+    QByteArray m_path;
+    QByteArrayList m_ancestors;
+    QByteArrayList m_subdirectories;
     const QIcon m_openFolder;
     const QIcon m_closedFolder;
     DirectoryScanner *m_scanner = nullptr;

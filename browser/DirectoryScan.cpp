@@ -1,11 +1,13 @@
 #include "browser/DirectoryScan.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <memory>
+#include <system_error>
+#include <vector>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -14,8 +16,9 @@ namespace browser {
 
 namespace {
 
-base::Error errorFromErrno(int number, const QString &path)
+base::Error errorFromErrno(int number, const QByteArray &nativePath)
 {
+    const QString path = QFile::decodeName(nativePath);
     switch (number) {
     case ENOENT:
     case ENOTDIR:
@@ -39,20 +42,40 @@ struct DirectoryCloser {
 };
 using DirectoryHandle = std::unique_ptr<DIR, DirectoryCloser>;
 
-DirectoryHandle openDirectory(const QString &path, base::Error *error)
+DirectoryHandle openDirectory(const QByteArray &path, base::Error *error)
 {
     errno = 0;
-    DirectoryHandle directory(::opendir(QFile::encodeName(path).constData()));
+    DirectoryHandle directory(::opendir(path.constData()));
     if (!directory)
         *error = errorFromErrno(errno, path);
     return directory;
 }
 
-// Case-insensitive order, with case deciding only between names that differ in nothing else.
-bool nameLess(const QString &a, const QString &b)
+struct Entry {
+    QString text;
+    QByteArray name;
+};
+
+// Case-insensitive order of the texts, with case deciding only between texts that differ in
+// nothing else, and the bytes between names that show alike.
+bool entryLess(const Entry &a, const Entry &b)
 {
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+    if (const int folded = QString::compare(a.text, b.text, Qt::CaseInsensitive))
+        return folded < 0;
+    if (const int cased = QString::compare(a.text, b.text, Qt::CaseSensitive))
+        return cased < 0;
+    return a.name < b.name;
+}
+
+void sortInto(std::vector<Entry> entries, QByteArrayList *names, QStringList *texts)
+{
+    std::sort(entries.begin(), entries.end(), entryLess);
+    names->reserve(qsizetype(entries.size()));
+    texts->reserve(qsizetype(entries.size()));
+    for (Entry &entry : entries) {
+        names->append(std::move(entry.name));
+        texts->append(std::move(entry.text));
+    }
 }
 
 enum class EntryKind { Directory, File, Other };
@@ -81,21 +104,22 @@ EntryKind kindOf(int descriptor, const dirent *entry)
 
 } // namespace
 
-base::Error checkDirectory(const QString &path)
+base::Error checkDirectory(const QByteArray &path)
 {
     base::Error error;
     openDirectory(path, &error);
     return error;
 }
 
-base::Error scanDirectory(const QString &path, const FilePattern &pattern, DirectoryContents *out)
+base::Error scanDirectory(const QByteArray &path, const FilePattern &pattern, DirectoryContents *out)
 {
     base::Error error;
     const DirectoryHandle directory = openDirectory(path, &error);
     if (!directory)
         return error;
     const int descriptor = ::dirfd(directory.get());
-    DirectoryContents contents;
+    std::vector<Entry> subdirectories;
+    std::vector<Entry> files;
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(directory.get());
@@ -106,40 +130,69 @@ base::Error scanDirectory(const QString &path, const FilePattern &pattern, Direc
         }
         if (entry->d_name[0] == '.') // hidden, and the "." and ".." entries
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
+        Entry named{QFile::decodeName(entry->d_name), QByteArray(entry->d_name)};
         switch (kindOf(descriptor, entry)) {
         case EntryKind::Directory:
-            contents.subdirectories.append(name);
+            subdirectories.push_back(std::move(named));
             break;
         case EntryKind::File:
-            if (pattern.matches(name))
-                contents.files.append(name);
+            if (pattern.matches(named.text))
+                files.push_back(std::move(named));
             break;
         case EntryKind::Other:
             break;
         }
     }
-    std::sort(contents.subdirectories.begin(), contents.subdirectories.end(), nameLess);
-    std::sort(contents.files.begin(), contents.files.end(), nameLess);
+    DirectoryContents contents;
+    sortInto(std::move(subdirectories), &contents.subdirectories, &contents.subdirectoryTexts);
+    sortInto(std::move(files), &contents.files, &contents.fileTexts);
     *out = std::move(contents);
     return {};
 }
 
-QStringList ancestorsOf(const QString &path)
+QByteArray cleanPath(const QByteArray &path)
 {
-    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
-    QStringList ancestors{QDir::rootPath()};
-    QString current = QDir::rootPath();
-    for (const QString &part : clean.split(u'/', Qt::SkipEmptyParts)) {
+    QByteArray absolute = path;
+    if (!path.startsWith('/')) {
+        std::error_code error;
+        const std::filesystem::path current = std::filesystem::current_path(error);
+        absolute = QByteArray(current.c_str()) + '/' + path;
+    }
+    QByteArrayList parts;
+    for (const QByteArray &part : absolute.split('/')) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
+    return '/' + parts.join('/');
+}
+
+QByteArrayList ancestorsOf(const QByteArray &path)
+{
+    QByteArrayList ancestors{"/"};
+    QByteArray current = "/";
+    for (const QByteArray &part : cleanPath(path).split('/')) {
+        if (part.isEmpty())
+            continue;
         current = childPath(current, part);
         ancestors.append(current);
     }
     return ancestors;
 }
 
-QString childPath(const QString &path, const QString &name)
+QByteArray childPath(const QByteArray &path, const QByteArray &name)
 {
-    return path.endsWith(u'/') ? path + name : path + u'/' + name;
+    return path.endsWith('/') ? path + name : path + '/' + name;
+}
+
+QByteArray lastPart(const QByteArray &path)
+{
+    return path == "/" ? path : path.mid(path.lastIndexOf('/') + 1);
 }
 
 } // namespace browser

@@ -24,7 +24,7 @@ DirectoryScanner::~DirectoryScanner()
     delete m_worker;
 }
 
-void DirectoryScanner::scan(const QString &path)
+void DirectoryScanner::scan(const QByteArray &path)
 {
     m_answering.insert(path, 0);
     if (m_requested.contains(path))
@@ -36,7 +36,7 @@ void DirectoryScanner::scan(const QString &path)
 
 void DirectoryScanner::readRequested()
 {
-    for (const QString &path : std::exchange(m_requested, {})) {
+    for (const QByteArray &path : std::exchange(m_requested, {})) {
         const quint64 reading = ++m_readings;
         m_answering.insert(path, reading);
         QMetaObject::invokeMethod(m_worker, [this, path, pattern = m_pattern, reading] {

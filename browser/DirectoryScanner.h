@@ -9,7 +9,7 @@
 
 #include <QHash>
 #include <QObject>
-#include <QStringList>
+#include <QByteArrayList>
 #include <QThread>
 
 namespace browser {
@@ -28,11 +28,11 @@ public:
     // Asks for path to be listed. The requests made before the event loop next runs are served
     // by one reading of each path, begun after all of them; a reading that began before the
     // latest request for its path reports nothing.
-    void scan(const QString &path);
+    void scan(const QByteArray &path);
 
 signals:
-    void scanned(const QString &path, const browser::DirectoryContents &contents);
-    void failed(const QString &path, const base::Error &error);
+    void scanned(const QByteArray &path, const browser::DirectoryContents &contents);
+    void failed(const QByteArray &path, const base::Error &error);
 
 private:
     void readRequested();
@@ -40,8 +40,8 @@ private:
     const FilePattern m_pattern;
     QThread m_thread;
     QObject *m_worker = nullptr; // lives on m_thread; the readings run in its context
-    QStringList m_requested;     // paths asked for since the last readRequested()
-    QHash<QString, quint64> m_answering; // the reading whose answer counts, 0 while none has begun
+    QByteArrayList m_requested;  // paths asked for since the last readRequested()
+    QHash<QByteArray, quint64> m_answering; // the reading whose answer counts, 0 while none has begun
     quint64 m_readings = 0;
 };
 

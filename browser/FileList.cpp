@@ -4,7 +4,6 @@
 #include "browser/ListColours.h"
 #include "browser/ListFiller.h"
 
-#include <QDir>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -21,20 +20,21 @@ FileList::FileList(QWidget *parent)
     setListColours(this);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { emit fileClicked(item->text()); });
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { emit fileClicked(nameAt(row(item))); });
     connect(m_filler, &ListFiller::finished, this, &FileList::listed);
 }
 
 void FileList::setScanner(DirectoryScanner *scanner)
 {
     m_scanner = scanner;
-    connect(m_scanner, &DirectoryScanner::scanned, this, [this](const QString &path, const DirectoryContents &contents) {
+    connect(m_scanner, &DirectoryScanner::scanned, this, [this](const QByteArray &path, const DirectoryContents &contents) {
         if (!m_scanning || path != m_path)
             return;
         m_scanning = false;
-        m_filler->fill(contents.files);
+        m_names = contents.files;
+        m_filler->fill(contents.fileTexts);
     });
-    connect(m_scanner, &DirectoryScanner::failed, this, [this](const QString &path, const base::Error &error) {
+    connect(m_scanner, &DirectoryScanner::failed, this, [this](const QByteArray &path, const base::Error &error) {
         if (!m_scanning || path != m_path)
             return;
         m_scanning = false;
@@ -42,9 +42,9 @@ void FileList::setScanner(DirectoryScanner *scanner)
     });
 }
 
-bool FileList::setPath(const QString &path)
+bool FileList::setPath(const QByteArray &path)
 {
-    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    const QByteArray clean = cleanPath(path);
     if (const base::Error error = checkDirectory(clean)) {
         emit listingFailed(error);
         return false;
@@ -52,6 +52,7 @@ bool FileList::setPath(const QString &path)
     m_path = clean;
     m_filler->cancel();
     clear();
+    m_names.clear();
     m_scanning = true;
     if (!m_scanner)
         setScanner(new DirectoryScanner(m_pattern, this));
@@ -59,10 +60,15 @@ bool FileList::setPath(const QString &path)
     return true;
 }
 
-QString FileList::fileName() const
+QByteArray FileList::fileName() const
 {
     const QListWidgetItem *item = currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    return item && item->isSelected() ? nameAt(row(item)) : QByteArray();
+}
+
+QByteArray FileList::nameAt(int row) const
+{
+    return row >= 0 && row < m_names.size() && row < count() ? m_names[row] : QByteArray();
 }
 
 bool FileList::isListing() const
@@ -84,7 +90,7 @@ void FileList::keyPressEvent(QKeyEvent *event)
     if (std::find(std::begin(Movements), std::end(Movements), event->key()) != std::end(Movements) && !item->isSelected())
         item->setSelected(true);
     if (currentRow() != before || (item->isSelected() && !wasSelected))
-        emit fileClicked(item->text());
+        emit fileClicked(nameAt(currentRow()));
 }
 
 } // namespace browser

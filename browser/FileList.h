@@ -1,10 +1,12 @@
 // File1: the files of one directory that match its pattern, by name. Selecting a file with the
-// mouse or the keyboard raises fileClicked.
+// mouse or the keyboard raises fileClicked. Paths and names are native, as in DirectoryScan.h:
+// each row keeps the bytes its file is named by, whatever the name shows as.
 #pragma once
 
 #include "base/Error.h"
 #include "browser/FilePattern.h"
 
+#include <QByteArrayList>
 #include <QListWidget>
 
 namespace browser {
@@ -21,15 +23,18 @@ public:
 
     explicit FileList(QWidget *parent = nullptr);
 
-    const QString &path() const { return m_path; }
+    const QByteArray &path() const { return m_path; }
     const FilePattern &pattern() const { return m_pattern; }
 
     // Moves to path when it can be listed and lists it again; otherwise reports listingFailed and
     // stays where it is.
-    bool setPath(const QString &path);
+    bool setPath(const QByteArray &path);
 
     // The selected file's name, or empty.
-    QString fileName() const;
+    QByteArray fileName() const;
+
+    // The name of the file a row stands for; empty for a row that is not (yet) listed.
+    QByteArray nameAt(int row) const;
 
     // True while names are still being read or added.
     bool isListing() const;
@@ -40,7 +45,7 @@ public:
     void setScanner(DirectoryScanner *scanner);
 
 signals:
-    void fileClicked(const QString &fileName);
+    void fileClicked(const QByteArray &fileName);
     void listingFailed(const base::Error &error);
     void listed();
 
@@ -48,7 +53,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QString m_path;
+    QByteArray m_path;
+    QByteArrayList m_names;
     FilePattern m_pattern;
     DirectoryScanner *m_scanner = nullptr;
     ListFiller *m_filler;

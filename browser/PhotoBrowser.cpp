@@ -5,7 +5,7 @@
 #include "browser/DriveList.h"
 #include "browser/FileList.h"
 
-#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 
 namespace browser {
@@ -25,12 +25,12 @@ PhotoBrowser::PhotoBrowser(DriveList *drive1, DirectoryList *dir1, FileList *fil
     connect(m_file1, &FileList::listingFailed, this, &PhotoBrowser::browseFailed);
 }
 
-void PhotoBrowser::start(const QString &directory, const QList<Drive> &drives)
+void PhotoBrowser::start(const QByteArray &directory, const QList<Drive> &drives)
 {
     m_drive1->setDrives(drives);
     m_dir1->setPath(directory);
     m_file1->setPath(m_dir1->path());
-    m_drive1->showDriveOf(m_dir1->path());
+    m_drive1->showDriveOf(QFile::decodeName(m_dir1->path()));
     if (m_started)
         return;
     m_started = true;
@@ -42,23 +42,23 @@ void PhotoBrowser::start(const QString &directory, const QList<Drive> &drives)
 void PhotoBrowser::onDriveChanged(const QString &mountPoint)
 {
     // A drive that cannot be read leaves the drive list on the one the directory list is on.
-    if (!m_dir1->setPath(mountPoint))
-        m_drive1->showDriveOf(m_dir1->path());
+    if (!m_dir1->setPath(QFile::encodeName(mountPoint)))
+        m_drive1->showDriveOf(QFile::decodeName(m_dir1->path()));
 }
 
 void PhotoBrowser::onDirectoryChanged()
 {
     m_file1->setPath(m_dir1->path());
-    m_text1->setText(m_file1->path());
+    m_text1->setText(QFile::decodeName(m_file1->path()));
 }
 
-void PhotoBrowser::onFileClicked(const QString &fileName)
+void PhotoBrowser::onFileClicked(const QByteArray &fileName)
 {
     // Joined as they are: in a root directory the separator comes out doubled.
-    const QString fullName = m_file1->path() + QDir::separator() + fileName;
+    const QByteArray fullName = m_file1->path() + '/' + fileName;
     pictures::PictureFile picture;
     if (const base::Error error = pictures::loadPictureFile(fullName, &picture, m_file1->devicePixelRatioF())) {
-        emit pictureLoadFailed(fullName, error);
+        emit pictureLoadFailed(QFile::decodeName(fullName), error);
         return;
     }
     emit pictureLoaded(picture);

@@ -25,9 +25,9 @@ class PhotoBrowser : public QObject
 public:
     PhotoBrowser(DriveList *drive1, DirectoryList *dir1, FileList *file1, QLineEdit *text1, QObject *parent = nullptr);
 
-    // Shows directory in the three lists without running any handler (the text box keeps its
-    // text); changes made after this run them.
-    void start(const QString &directory, const QList<Drive> &drives);
+    // Shows directory (a native path, as in DirectoryScan.h) in the three lists without running
+    // any handler (the text box keeps its text); changes made after this run them.
+    void start(const QByteArray &directory, const QList<Drive> &drives);
 
 signals:
     void pictureLoaded(const pictures::PictureFile &picture);
@@ -39,7 +39,7 @@ signals:
 private:
     void onDriveChanged(const QString &mountPoint);
     void onDirectoryChanged();
-    void onFileClicked(const QString &fileName);
+    void onFileClicked(const QByteArray &fileName);
 
     DriveList *m_drive1;
     DirectoryList *m_dir1;

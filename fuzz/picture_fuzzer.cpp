@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     file.close();
 
     pictures::PictureFile picture;
-    if (pictures::loadPictureFile(fullName, &picture))
+    if (pictures::loadPictureFile(QFile::encodeName(fullName), &picture))
         return 0;
     // What "Grava" stores must be the file's exact bytes, and a loaded picture is never empty.
     if (picture.bytes != bytes || picture.image.isNull())

@@ -4,32 +4,77 @@
 #include "pictures/dib/PictureLimits.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pictures {
 
-base::Error loadPictureFile(const QString &fullName, PictureFile *out, qreal devicePixelRatio)
+namespace {
+
+class OpenFile
 {
-    const QFileInfo info(fullName);
-    if (!info.exists())
-        return base::makeError(base::FileNotFound, {fullName});
-    if (!info.isFile())
-        return base::makeError(base::FileAccess, {fullName});
-    if (!info.isReadable())
-        return base::makeError(base::PermissionDenied, {fullName});
-    if (info.size() > MaxPictureFileBytes)
+public:
+    explicit OpenFile(int descriptor) : m_descriptor(descriptor) {}
+    ~OpenFile()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+
+    int descriptor() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
+};
+
+base::Error openError(int number, const QString &shownName)
+{
+    switch (number) {
+    case ENOENT:
+    case ENOTDIR:
+        return base::makeError(base::FileNotFound, {shownName});
+    case EACCES:
+    case EPERM:
+        return base::makeError(base::PermissionDenied, {shownName});
+    default:
+        return base::makeError(base::FileAccess, {shownName});
+    }
+}
+
+} // namespace
+
+base::Error loadPictureFile(const QByteArray &fullName, PictureFile *out, qreal devicePixelRatio)
+{
+    const QString shownName = QFile::decodeName(fullName);
+    // Whatever the name leads to when it is opened is what is checked and read. Opening never
+    // waits: a FIFO or a device put in a listed picture's place is refused at once. A link to a
+    // picture is followed, as the lists show it among the files.
+    const OpenFile file(::open(fullName.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.descriptor() < 0)
+        return openError(errno, shownName);
+    struct stat status;
+    if (::fstat(file.descriptor(), &status) != 0 || !S_ISREG(status.st_mode))
+        return base::makeError(base::FileAccess, {shownName});
+    if (status.st_size > MaxPictureFileBytes)
         return base::makeError(base::OutOfMemory);
 
-    QFile file(fullName);
-    if (!file.open(QIODevice::ReadOnly))
-        return base::makeError(base::FileAccess, {fullName});
-    // The size is read again through the open file: it may have changed since it was looked at.
-    const qint64 size = file.size();
-    if (size > MaxPictureFileBytes)
-        return base::makeError(base::OutOfMemory);
-    QByteArray bytes = file.read(size);
-    if (file.error() != QFileDevice::NoError || bytes.size() != size)
-        return base::makeError(base::FileAccess, {fullName});
+    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::read(file.descriptor(), bytes.data() + done, size_t(bytes.size() - done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        // A file cut short while it is read gives less than it held when looked at.
+        if (count <= 0)
+            return base::makeError(base::FileAccess, {shownName});
+        done += count;
+    }
 
     QImage image;
     if (const base::Error error = decodePicture(bytes, &image, devicePixelRatio))

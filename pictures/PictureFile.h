@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QMetaType>
-#include <QString>
 
 namespace pictures {
 
@@ -16,9 +15,10 @@ struct PictureFile {
 };
 
 // Reads the whole file once and decodes it for a screen of that device pixel ratio (which only
-// metafiles, drawn rather than stored, make use of). On failure returns the error and leaves *out
-// untouched.
-base::Error loadPictureFile(const QString &fullName, PictureFile *out, qreal devicePixelRatio = 1.0);
+// metafiles, drawn rather than stored, make use of). fullName is native: the bytes the system
+// names the file by, which need not be valid text; errors name it as QFile::decodeName shows it.
+// On failure returns the error and leaves *out untouched.
+base::Error loadPictureFile(const QByteArray &fullName, PictureFile *out, qreal devicePixelRatio = 1.0);
 
 } // namespace pictures
 

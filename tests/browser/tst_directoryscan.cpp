@@ -128,10 +128,12 @@ void DirectoryScanTest::scanSortsAndFilters()
     QCOMPARE(::mkfifo(QFile::encodeName(root.filePath("pipe.bmp")).constData(), 0600), 0);
 
     browser::DirectoryContents contents;
-    const base::Error error = browser::scanDirectory(dir.path(), browser::FilePattern("*.Bmp;*.Wmf;*.Ico"), &contents);
+    const base::Error error = browser::scanDirectory(QFile::encodeName(dir.path()), browser::FilePattern("*.Bmp;*.Wmf;*.Ico"), &contents);
     QVERIFY2(!error, qPrintable(error.description));
-    QCOMPARE(contents.subdirectories, (QStringList{"alpha", "Beta", "linked", "pics.bmp", "Zeta"}));
-    QCOMPARE(contents.files, (QStringList{"A.bmp", "a.bmp", "b.BMP", "C.ico", "d.wmf", "linked.bmp"}));
+    QCOMPARE(contents.subdirectories, (QByteArrayList{"alpha", "Beta", "linked", "pics.bmp", "Zeta"}));
+    QCOMPARE(contents.files, (QByteArrayList{"A.bmp", "a.bmp", "b.BMP", "C.ico", "d.wmf", "linked.bmp"}));
+    QCOMPARE(contents.subdirectoryTexts, (QStringList{"alpha", "Beta", "linked", "pics.bmp", "Zeta"}));
+    QCOMPARE(contents.fileTexts, (QStringList{"A.bmp", "a.bmp", "b.BMP", "C.ico", "d.wmf", "linked.bmp"}));
 }
 
 void DirectoryScanTest::scanFailure_data()
@@ -153,11 +155,11 @@ void DirectoryScanTest::scanFailure()
     touch(dir.filePath("file.bmp"));
     const QString path = dir.filePath(relativePath);
     browser::DirectoryContents contents{{"kept"}, {"kept.bmp"}};
-    const base::Error error = browser::scanDirectory(path, browser::FilePattern("*.bmp"), &contents);
+    const base::Error error = browser::scanDirectory(QFile::encodeName(path), browser::FilePattern("*.bmp"), &contents);
     QCOMPARE(error.number, number);
     QVERIFY2(error.description.contains(path), qPrintable(error.description));
-    QCOMPARE(browser::checkDirectory(path).number, number);
-    QCOMPARE(contents.files, QStringList{"kept.bmp"});
+    QCOMPARE(browser::checkDirectory(QFile::encodeName(path)).number, number);
+    QCOMPARE(contents.files, QByteArrayList{"kept.bmp"});
 }
 
 void DirectoryScanTest::scanOfUnreadableDirectoryFails()
@@ -169,8 +171,8 @@ void DirectoryScanTest::scanOfUnreadableDirectoryFails()
     QVERIFY(QDir().mkdir(locked));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
     browser::DirectoryContents contents;
-    QCOMPARE(browser::scanDirectory(locked, browser::FilePattern("*"), &contents).number, int(base::PermissionDenied));
-    QCOMPARE(browser::checkDirectory(locked).number, int(base::PermissionDenied));
+    QCOMPARE(browser::scanDirectory(QFile::encodeName(locked), browser::FilePattern("*"), &contents).number, int(base::PermissionDenied));
+    QCOMPARE(browser::checkDirectory(QFile::encodeName(locked)).number, int(base::PermissionDenied));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
@@ -206,7 +208,7 @@ void DirectoryScanTest::scannerReadings()
 
     for (const QString &request : requests) {
         if (request != QLatin1String("reading begun")) {
-            scanner.scan(root.filePath(request));
+            scanner.scan(QFile::encodeName(root.filePath(request)));
             continue;
         }
         QCoreApplication::sendPostedEvents(&scanner, QEvent::MetaCall);
@@ -216,36 +218,36 @@ void DirectoryScanTest::scannerReadings()
         QCOMPARE(opensOfA.value(), 1);
     }
     // One worker reads in order: once "last" is answered, every reading asked for before it is done.
-    scanner.scan(root.filePath("last"));
-    QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty() && answers.last().at(0).toString() == root.filePath("last"), 10000);
+    scanner.scan(QFile::encodeName(root.filePath("last")));
+    QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty() && answers.last().at(0).toByteArray() == QFile::encodeName(root.filePath("last")), 10000);
 
     QList<QList<QVariant>> answersForA;
     for (const QList<QVariant> &answer : answers) {
-        if (answer.at(0).toString() == root.filePath("a"))
+        if (answer.at(0).toByteArray() == QFile::encodeName(root.filePath("a")))
             answersForA << answer;
     }
     QCOMPARE(answersForA.size(), 1);
     const auto contents = answersForA.first().at(1).value<browser::DirectoryContents>();
-    QCOMPARE(contents.subdirectories, QStringList{"sub"});
-    QCOMPARE(contents.files, QStringList{"one.bmp"});
+    QCOMPARE(contents.subdirectories, QByteArrayList{"sub"});
+    QCOMPARE(contents.files, QByteArrayList{"one.bmp"});
     QCOMPARE(opensOfA.value(), readingsOfA);
 }
 
 void DirectoryScanTest::ancestors_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QStringList>("ancestors");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArrayList>("ancestors");
 
-    QTest::newRow("root") << "/" << QStringList{"/"};
-    QTest::newRow("two levels") << "/a/b" << QStringList{"/", "/a", "/a/b"};
-    QTest::newRow("trailing separator") << "/a/b/" << QStringList{"/", "/a", "/a/b"};
-    QTest::newRow("doubled separators and dots") << "//a//b/../c" << QStringList{"/", "/a", "/a/c"};
+    QTest::newRow("root") << QByteArray("/") << QByteArrayList{"/"};
+    QTest::newRow("two levels") << QByteArray("/a/b") << QByteArrayList{"/", "/a", "/a/b"};
+    QTest::newRow("trailing separator") << QByteArray("/a/b/") << QByteArrayList{"/", "/a", "/a/b"};
+    QTest::newRow("doubled separators and dots") << QByteArray("//a//b/../c") << QByteArrayList{"/", "/a", "/a/c"};
 }
 
 void DirectoryScanTest::ancestors()
 {
-    QFETCH(QString, path);
-    QFETCH(QStringList, ancestors);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArrayList, ancestors);
     QCOMPARE(browser::ancestorsOf(path), ancestors);
 }
 

@@ -50,12 +50,17 @@ QStringList texts(const QListWidget *list)
     return all;
 }
 
-QStringList paths(const browser::DirectoryList *list)
+QByteArrayList paths(const browser::DirectoryList *list)
 {
-    QStringList all;
+    QByteArrayList all;
     for (int row = 0; row < list->count(); ++row)
         all << list->pathAt(row);
     return all;
+}
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
 }
 
 } // namespace
@@ -153,10 +158,10 @@ void PhotoBrowserTest::listsCarryTheirNamesAndColours()
 
 void PhotoBrowserTest::directoryListShowsAncestorsThenSubdirectories()
 {
-    const QString pics = m_tree->filePath("Pics");
+    const QByteArray pics = native(m_tree->filePath("Pics"));
     QVERIFY(m_dir1->setPath(pics));
     waitUntilListed();
-    QStringList expected = browser::ancestorsOf(pics);
+    QByteArrayList expected = browser::ancestorsOf(pics);
     expected << pics + "/alpha" << pics + "/Beta";
     QCOMPARE(paths(m_dir1), expected);
     QCOMPARE(texts(m_dir1).mid(expected.size() - 3), (QStringList{"Pics", "alpha", "Beta"}));
@@ -174,7 +179,7 @@ void PhotoBrowserTest::directoryListShowsAncestorsThenSubdirectories()
 
 void PhotoBrowserTest::directoryListOpensOnDoubleClickOrEnterOnly()
 {
-    const QString pics = m_tree->filePath("Pics");
+    const QByteArray pics = native(m_tree->filePath("Pics"));
     QVERIFY(m_dir1->setPath(pics));
     waitUntilListed();
     QSignalSpy changes(m_dir1, &browser::DirectoryList::pathChanged);
@@ -189,7 +194,7 @@ void PhotoBrowserTest::directoryListOpensOnDoubleClickOrEnterOnly()
     QTest::mouseDClick(m_dir1->viewport(), Qt::LeftButton, {}, alphaCentre);
     QCOMPARE(m_dir1->path(), pics + "/alpha");
     QCOMPARE(changes.count(), 1);
-    QCOMPARE(changes.last().at(0).toString(), pics + "/alpha");
+    QCOMPARE(changes.last().at(0).toByteArray(), pics + "/alpha");
 
     waitUntilListed();
     m_dir1->setCurrentRow(alpha - 1); // the parent, Pics
@@ -200,30 +205,30 @@ void PhotoBrowserTest::directoryListOpensOnDoubleClickOrEnterOnly()
 
 void PhotoBrowserTest::fileListFiltersAndSorts()
 {
-    QVERIFY(m_file1->setPath(m_tree->filePath("Pics")));
+    QVERIFY(m_file1->setPath(native(m_tree->filePath("Pics"))));
     waitUntilListed();
     QCOMPARE(texts(m_file1), (QStringList{"a.bmp", "b.BMP", "C.Ico", "junk.wmf"}));
 }
 
 void PhotoBrowserTest::fileListReportsMouseAndKeyboardSelection()
 {
-    QVERIFY(m_file1->setPath(m_tree->filePath("Pics")));
+    QVERIFY(m_file1->setPath(native(m_tree->filePath("Pics"))));
     waitUntilListed();
     QSignalSpy clicks(m_file1, &browser::FileList::fileClicked);
 
     QTest::mouseClick(m_file1->viewport(), Qt::LeftButton, {}, m_file1->visualItemRect(m_file1->item(1)).center());
     QCOMPARE(clicks.count(), 1);
-    QCOMPARE(clicks.last().at(0).toString(), "b.BMP");
+    QCOMPARE(clicks.last().at(0).toByteArray(), "b.BMP");
 
     QTest::keyClick(m_file1, Qt::Key_Down);
     QCOMPARE(clicks.count(), 2);
-    QCOMPARE(clicks.last().at(0).toString(), "C.Ico");
+    QCOMPARE(clicks.last().at(0).toByteArray(), "C.Ico");
     QCOMPARE(m_file1->fileName(), "C.Ico");
 
     QTest::keyClick(m_file1, Qt::Key_End);
     QTest::keyClick(m_file1, Qt::Key_Down); // already at the end: nothing new is selected
     QCOMPARE(clicks.count(), 3);
-    QCOMPARE(clicks.last().at(0).toString(), "junk.wmf");
+    QCOMPARE(clicks.last().at(0).toByteArray(), "junk.wmf");
 }
 
 void PhotoBrowserTest::manyFilesFillInCompletely()
@@ -237,7 +242,7 @@ void PhotoBrowserTest::manyFilesFillInCompletely()
         expected << name;
         write(many.filePath(QString("skip%1.txt").arg(i)), {});
     }
-    QVERIFY(m_file1->setPath(many.path()));
+    QVERIFY(m_file1->setPath(native(many.path())));
     QSignalSpy listed(m_file1, &browser::FileList::listed);
     QVERIFY(listed.wait(10000));
     QCOMPARE(texts(m_file1), expected);
@@ -246,10 +251,10 @@ void PhotoBrowserTest::manyFilesFillInCompletely()
 void PhotoBrowserTest::startRunsNoHandler()
 {
     const QString pics = m_tree->filePath("Pics");
-    m_browser->start(pics, {{m_tree->path(), "tree"}, {pics, "pics"}});
+    m_browser->start(native(pics), {{m_tree->path(), "tree"}, {pics, "pics"}});
     waitUntilListed();
-    QCOMPARE(m_dir1->path(), pics);
-    QCOMPARE(m_file1->path(), pics);
+    QCOMPARE(m_dir1->path(), native(pics));
+    QCOMPARE(m_file1->path(), native(pics));
     QCOMPARE(m_drive1->drive(), pics);
     QCOMPARE(m_text1->text(), InitialText);
 }
@@ -260,13 +265,13 @@ void PhotoBrowserTest::driveChangeRunsHandlersInOrder()
     const QString other = m_tree->filePath("Other");
     // Connected ahead of the browser, so each entry shows the state as its handler finds it.
     QStringList steps;
-    connect(m_dir1, &browser::DirectoryList::pathChanged, this, [&](const QString &path) {
-        steps << "Dir1 " + path + ", File1 " + m_file1->path() + ", Text1 " + m_text1->text();
+    connect(m_dir1, &browser::DirectoryList::pathChanged, this, [&](const QByteArray &path) {
+        steps << "Dir1 " + QFile::decodeName(path) + ", File1 " + QFile::decodeName(m_file1->path()) + ", Text1 " + m_text1->text();
     });
     connect(m_text1, &QLineEdit::textChanged, this, [&](const QString &text) {
-        steps << "Text1 " + text + ", File1 " + m_file1->path();
+        steps << "Text1 " + text + ", File1 " + QFile::decodeName(m_file1->path());
     });
-    m_browser->start(pics, {{pics, "pics"}, {other, "other"}});
+    m_browser->start(native(pics), {{pics, "pics"}, {other, "other"}});
     waitUntilListed();
     steps.clear();
 
@@ -288,23 +293,23 @@ void PhotoBrowserTest::oneReadingFillsBothLists()
     QCOMPARE(scanners.size(), 1);
     QSignalSpy answers(scanners.first(), &browser::DirectoryScanner::scanned);
 
-    m_browser->start(pics, {{pics, "pics"}, {other, "other"}});
+    m_browser->start(native(pics), {{pics, "pics"}, {other, "other"}});
     waitUntilListed();
     QCOMPARE(answers.count(), 1);
-    QCOMPARE(answers.last().at(0).toString(), pics);
+    QCOMPARE(answers.last().at(0).toByteArray(), native(pics));
 
     emit m_drive1->activated(1);
     waitUntilListed();
     QCOMPARE(answers.count(), 2);
-    QCOMPARE(answers.last().at(0).toString(), other);
-    QCOMPARE(paths(m_dir1), browser::ancestorsOf(other));
+    QCOMPARE(answers.last().at(0).toByteArray(), native(other));
+    QCOMPARE(paths(m_dir1), browser::ancestorsOf(native(other)));
     QCOMPARE(texts(m_file1), QStringList{"z.ico"});
     QCOMPARE(m_window->findChildren<browser::DirectoryScanner *>(), scanners);
 }
 
 void PhotoBrowserTest::fileClickLoadsThePicture()
 {
-    m_browser->start(m_tree->filePath("Pics"), {});
+    m_browser->start(native(m_tree->filePath("Pics")), {});
     waitUntilListed();
     QSignalSpy loaded(m_browser, &browser::PhotoBrowser::pictureLoaded);
     QSignalSpy failed(m_browser, &browser::PhotoBrowser::pictureLoadFailed);
@@ -334,7 +339,7 @@ void PhotoBrowserTest::fileClickFailure()
     QFETCH(int, number);
 
     const QString pics = m_tree->filePath("Pics");
-    m_browser->start(pics, {});
+    m_browser->start(native(pics), {});
     waitUntilListed();
     QVERIFY(QFile::remove(m_tree->filePath("Pics/a.bmp")));
     QSignalSpy loaded(m_browser, &browser::PhotoBrowser::pictureLoaded);
@@ -351,8 +356,8 @@ void PhotoBrowserTest::fileClickFailure()
 
 void PhotoBrowserTest::fileInRootGetsDoubledSeparator()
 {
-    m_browser->start(m_tree->filePath("Pics"), {});
-    QVERIFY(m_file1->setPath(QDir::rootPath()));
+    m_browser->start(native(m_tree->filePath("Pics")), {});
+    QVERIFY(m_file1->setPath("/"));
     QSignalSpy failed(m_browser, &browser::PhotoBrowser::pictureLoadFailed);
     emit m_file1->fileClicked("zylcrew-no-such-picture.bmp");
     QCOMPARE(failed.count(), 1);
@@ -378,25 +383,25 @@ void PhotoBrowserTest::unreadablePlaceKeepsTheLastPath()
 
     const QString pics = m_tree->filePath("Pics");
     const QString target = m_tree->filePath(place);
-    m_browser->start(pics, {{pics, "pics"}, {target, "gone"}});
+    m_browser->start(native(pics), {{pics, "pics"}, {target, "gone"}});
     waitUntilListed();
     const QStringList filesBefore = texts(m_file1);
-    const QStringList directoriesBefore = paths(m_dir1);
+    const QByteArrayList directoriesBefore = paths(m_dir1);
     QVERIFY(!QDir(target).exists() || QDir(target).removeRecursively());
     QSignalSpy failures(m_browser, &browser::PhotoBrowser::browseFailed);
 
     if (asDrive) {
         emit m_drive1->activated(1);
     } else {
-        m_dir1->setCurrentRow(int(directoriesBefore.indexOf(target)));
+        m_dir1->setCurrentRow(int(directoriesBefore.indexOf(native(target))));
         QTest::keyClick(m_dir1, Qt::Key_Return);
     }
     QCOMPARE(failures.count(), 1);
     const auto error = failures.last().at(0).value<base::Error>();
     QCOMPARE(error.number, number);
     QVERIFY2(error.description.contains(target), qPrintable(error.description));
-    QCOMPARE(m_dir1->path(), pics);
-    QCOMPARE(m_file1->path(), pics);
+    QCOMPARE(m_dir1->path(), native(pics));
+    QCOMPARE(m_file1->path(), native(pics));
     QCOMPARE(m_drive1->drive(), pics);
     QCOMPARE(m_text1->text(), InitialText);
     QCOMPARE(paths(m_dir1), directoriesBefore);
@@ -411,14 +416,14 @@ void PhotoBrowserTest::unreadableDirectoryKeepsTheLastPath()
     QVERIFY(QDir().mkdir(locked));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
     const QString other = m_tree->filePath("Other");
-    m_browser->start(other, {{other, "other"}, {locked, "locked"}});
+    m_browser->start(native(other), {{other, "other"}, {locked, "locked"}});
     waitUntilListed();
     QSignalSpy failures(m_browser, &browser::PhotoBrowser::browseFailed);
 
     emit m_drive1->activated(1);
     QCOMPARE(failures.count(), 1);
     QCOMPARE(failures.last().at(0).value<base::Error>().number, int(base::PermissionDenied));
-    QCOMPARE(m_dir1->path(), other);
+    QCOMPARE(m_dir1->path(), native(other));
     QCOMPARE(m_drive1->drive(), other);
     QCOMPARE(texts(m_file1), QStringList{"z.ico"});
 }

@@ -474,7 +474,7 @@ void PictureDecoderTest::loadFile()
     const QImage oldImage = sentinel;
     pictures::PictureFile picture{"old bytes", oldImage};
     const QString fullName = dir.path() + "/" + relativeName;
-    const base::Error error = pictures::loadPictureFile(fullName, &picture);
+    const base::Error error = pictures::loadPictureFile(QFile::encodeName(fullName), &picture);
     QCOMPARE(error.number, number);
     if (error) {
         QCOMPARE(picture.bytes, QByteArray("old bytes"));
@@ -504,7 +504,7 @@ void PictureDecoderTest::unreadableFileFails()
     QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
 
     pictures::PictureFile picture;
-    QCOMPARE(pictures::loadPictureFile(name, &picture).number, int(base::PermissionDenied));
+    QCOMPARE(pictures::loadPictureFile(QFile::encodeName(name), &picture).number, int(base::PermissionDenied));
     QVERIFY(picture.bytes.isEmpty());
 }
 

@@ -207,6 +207,8 @@ int vfsRandomness(sqlite3_vfs *, int size, char *out)
 
 int vfsSleep(sqlite3_vfs *, int microseconds)
 {
+    if (const std::function<void()> &onWait = FaultyVfs::install().onWait())
+        onWait();
     return g_real->xSleep(g_real, microseconds);
 }
 
@@ -285,10 +287,16 @@ void FaultyVfs::protect(const QString &path)
     m_protected = path;
 }
 
+void FaultyVfs::watchWaits(std::function<void()> onWait)
+{
+    m_onWait = std::move(onWait);
+}
+
 void FaultyVfs::heal()
 {
     m_fault = Fault::None;
     m_protected.clear();
+    m_onWait = {};
 }
 
 } // namespace reliability

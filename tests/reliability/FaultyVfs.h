@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace reliability {
 
 class FaultyVfs
@@ -22,6 +24,10 @@ public:
     void breakWrites(FileKind kind);
     // The file at path is opened read-only, as SQLite does when the system refuses writing.
     void protect(const QString &path);
+    // Runs each time a connection sleeps before trying for a lock again, as it does while another
+    // process holds the file, on that connection's thread; an empty one runs nothing.
+    void watchWaits(std::function<void()> onWait);
+    // Sets no fault, protects nothing and watches no waits.
     void heal();
 
     // Which kind a file of that name is: the backup (with its journal) and the database's journal by their names.
@@ -30,6 +36,7 @@ public:
     enum class Fault { None, DiskFull, WriteError };
     Fault faultFor(FileKind kind) const { return kind == m_kind ? m_fault : Fault::None; }
     const QString &protectedPath() const { return m_protected; }
+    const std::function<void()> &onWait() const { return m_onWait; }
 
 private:
     FaultyVfs() = default;
@@ -37,6 +44,7 @@ private:
     Fault m_fault = Fault::None;
     FileKind m_kind = FileKind::Database;
     QString m_protected;
+    std::function<void()> m_onWait;
 };
 
 } // namespace reliability

@@ -9,10 +9,12 @@
 #include "app/ApplicationSetup.h"
 #include "app/CommandButton.h"
 #include "app/ContactosISS.h"
+#include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -80,6 +82,13 @@ private:
     bool m_locked = false;
 };
 
+// The shape of the cursor the program puts over its windows, or -1 for none.
+int overrideShape()
+{
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    return cursor ? int(cursor->shape()) : -1;
+}
+
 } // namespace
 
 class DatabaseFaultsTest : public QObject
@@ -95,6 +104,8 @@ private slots:
     void unusableFileIsReportedAndEnds();
     void oddFieldTypesAreShownAndSaved_data();
     void oddFieldTypesAreShownAndSaved();
+    void busyCursorWhileWaiting_data();
+    void busyCursorWhileWaiting();
 };
 
 void DatabaseFaultsTest::initTestCase()
@@ -334,6 +345,73 @@ void DatabaseFaultsTest::oddFieldTypesAreShownAndSaved()
     QVERIFY2(watcher.boxes().first().text.contains(QStringLiteral("3197")), qPrintable(watcher.boxes().first().text));
     QVERIFY(c.cmdUpdate->isEnabled());
     QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis")), QStringList{"42"});
+}
+
+void DatabaseFaultsTest::busyCursorWhileWaiting_data()
+{
+    QTest::addColumn<QString>("action");  // "save" or "move"
+    QTest::addColumn<bool>("released");   // the other program lets go during the wait
+    QTest::addColumn<int>("number");      // what is told once the wait is over; 0 for nothing
+
+    QTest::newRow("save waits on another program's lock, let go during the wait") << "save" << true << 0;
+    QTest::newRow("save waits on another program's lock, held past the wait") << "save" << false << 3218;
+    QTest::newRow("move waits on another program's writing, done during the wait") << "move" << true << 0;
+}
+
+void DatabaseFaultsTest::busyCursorWhileWaiting()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, released);
+    QFETCH(int, number);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(Database);
+    QVERIFY(createCrewDatabase(path, threeAstronauts()));
+    QList<int> shapesUnderBoxes;
+    MessageBoxWatcher watcher([&](const ShownBox &) { shapesUnderBoxes << overrideShape(); });
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    QVERIFY(!window->ended());
+    const app::WindowDesign &c = window->controls();
+    const QString name = QStringLiteral("Núria Ferraz");
+    if (action == QLatin1String("save")) {
+        QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+        c.Text3->setText(name);
+    }
+
+    // Writing, the game keeps other writers waiting; committing, readers too.
+    LockHolder game(path, action == QLatin1String("save") ? QStringLiteral("write") : QStringLiteral("exclusive"));
+    QVERIFY(game.isLocked());
+    QList<int> shapesWhileWaiting;
+    FaultyVfs::install().watchWaits([&] {
+        shapesWhileWaiting << overrideShape();
+        if (released)
+            game.release();
+    });
+    if (action == QLatin1String("save"))
+        QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+    else
+        QTest::mouseClick(c.Data1, Qt::LeftButton, {}, c.Data1->buttonRect(app::NavigatorBar::Next).center());
+    FaultyVfs::install().heal();
+    game.release();
+
+    QVERIFY(!shapesWhileWaiting.isEmpty());
+    QCOMPARE(shapesWhileWaiting, QList<int>(shapesWhileWaiting.size(), int(Qt::WaitCursor)));
+    QCOMPARE(overrideShape(), -1);
+    QVERIFY(!window->ended());
+    if (number != 0) {
+        QCOMPARE(watcher.boxes().size(), 1);
+        QVERIFY2(watcher.boxes().first().text.contains(QString::number(number)), qPrintable(watcher.boxes().first().text));
+        // The message comes once the wait is over, under the ordinary cursor.
+        QCOMPARE(shapesUnderBoxes, QList<int>{-1});
+        QVERIFY(c.cmdUpdate->isEnabled());
+        return;
+    }
+    QVERIFY(watcher.boxes().isEmpty());
+    if (action == QLatin1String("save"))
+        QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid")), (QStringList{name, "Bruno", "Carla"}));
+    else
+        QCOMPARE(c.Text3->text(), QStringLiteral("Bruno"));
 }
 
 ZYL_TEST_MAIN(DatabaseFaultsTest)
