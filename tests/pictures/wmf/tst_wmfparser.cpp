@@ -54,6 +54,9 @@ template<typename... Handlers>
 struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
+// Spelled out for clang 14, which does not deduce an aggregate's template arguments.
+template<typename... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // A record's decoded fields in a line of text, for comparing with what the bytes say.
 QString fieldsText(const WmfFields &fields)
