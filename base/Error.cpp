@@ -19,6 +19,7 @@ const QHash<int, QString> &catalogue()
         {PathNotFound, QStringLiteral("Caminho não encontrado: '%1'.")},
         {InvalidPicture, QStringLiteral("Imagem inválida.")},
         {NoCurrentRecord, QStringLiteral("Não existe registo actual.")},
+        {DuplicateValue, QStringLiteral("Não foi possível gravar em '%1': outro registo já tem este valor num campo que não admite valores repetidos (%2). Dê outro valor e carregue em \"Grava\" de novo.")},
         {DatabaseFileNotFound, QStringLiteral("Não foi possível encontrar o ficheiro '%1' na pasta '%2'. Inicie o programa na pasta do jogo.")},
         {DatabaseReadOnly, QStringLiteral("Não é possível gravar: a base de dados '%1' é só de leitura. Retire a protecção contra escrita do ficheiro e carregue em \"Grava\" de novo.")},
         {DiskIo, QStringLiteral("Erro de disco ao aceder a '%1': %2")},

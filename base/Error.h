@@ -21,6 +21,7 @@ enum ErrorNumber : int {
     PathNotFound = 76,
     InvalidPicture = 481,
     NoCurrentRecord = 3021,
+    DuplicateValue = 3022,
     DatabaseFileNotFound = 3024,
     DatabaseReadOnly = 3027,
     DiskIo = 3043,

@@ -263,8 +263,10 @@ base::Error CrewTable::save(Bookmark bookmark, const QString &nome, const QByteA
         return error;
     };
 
-    const char *sql = foto ? "UPDATE \"Disponiveis\" SET \"Nome\" = ?1, \"Foto\" = ?2 WHERE rowid = ?3"
-                           : "UPDATE \"Disponiveis\" SET \"Nome\" = ?1 WHERE rowid = ?3";
+    // OR ABORT overrides a conflict clause of the table's own: REPLACE would delete the other
+    // row that holds the same value.
+    const char *sql = foto ? "UPDATE OR ABORT \"Disponiveis\" SET \"Nome\" = ?1, \"Foto\" = ?2 WHERE rowid = ?3"
+                           : "UPDATE OR ABORT \"Disponiveis\" SET \"Nome\" = ?1 WHERE rowid = ?3";
     sqlite3_stmt *statement = nullptr;
     rc = sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr);
     if (rc != SQLITE_OK) {

@@ -7,6 +7,8 @@ namespace crew {
 base::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName, Access access)
 {
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode));
+    if (resultCode == SQLITE_CONSTRAINT_UNIQUE || resultCode == SQLITE_CONSTRAINT_PRIMARYKEY)
+        return base::makeError(base::DuplicateValue, {fileName, detail});
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

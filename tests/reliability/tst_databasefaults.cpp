@@ -106,6 +106,8 @@ private slots:
     void oddFieldTypesAreShownAndSaved();
     void busyCursorWhileWaiting_data();
     void busyCursorWhileWaiting();
+    void saveChangesOnlyTheRecordShown_data();
+    void saveChangesOnlyTheRecordShown();
 };
 
 void DatabaseFaultsTest::initTestCase()
@@ -412,6 +414,84 @@ void DatabaseFaultsTest::busyCursorWhileWaiting()
         QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid")), (QStringList{name, "Bruno", "Carla"}));
     else
         QCOMPARE(c.Text3->text(), QStringLiteral("Bruno"));
+}
+
+// Five astronauts, for the tables below whose schema is their own.
+const char FiveAstronauts[] =
+    "INSERT INTO Disponiveis (Nome, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress, Fadiga) VALUES "
+    "('Ana', 'Piloto', 1, 1, 'a', 'Zarya', 90, 10, 1), ('Bruno', 'Piloto', 2, 1, 'a', 'Zarya', 90, 10, 1), "
+    "('Carla', 'Piloto', 3, 1, 'a', 'Zarya', 90, 10, 1), ('Duarte', 'Piloto', 4, 1, 'a', 'Zarya', 90, 10, 1), "
+    "('Eva', 'Piloto', 5, 1, 'a', 'Zarya', 90, 10, 1)";
+const QStringList FiveNames = {"Ana", "Bruno", "Carla", "Duarte", "Eva"};
+
+void DatabaseFaultsTest::saveChangesOnlyTheRecordShown_data()
+{
+    QTest::addColumn<QString>("extraColumns"); // of the crew table, before the ten fields
+    QTest::addColumn<QString>("nomeConstraint");
+    QTest::addColumn<QString>("prepare"); // run before the window opens
+    QTest::addColumn<int>("shown"); // moves to the next record from the first
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("otherProgram"); // run between "Aceito" and "Grava"
+    QTest::addColumn<int>("number"); // 0: saved
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QStringList>("names"); // afterwards, in the order the rows were inserted
+
+    QTest::newRow("name held by another astronaut, the field's conflict clause REPLACE")
+        << "" << "UNIQUE ON CONFLICT REPLACE" << "" << 0 << "Carla" << "" << 3022 << "Disponiveis.Nome" << FiveNames;
+}
+
+void DatabaseFaultsTest::saveChangesOnlyTheRecordShown()
+{
+    QFETCH(QString, extraColumns);
+    QFETCH(QString, nomeConstraint);
+    QFETCH(QString, prepare);
+    QFETCH(int, shown);
+    QFETCH(QString, typed);
+    QFETCH(QString, otherProgram);
+    QFETCH(int, number);
+    QFETCH(QString, told);
+    QFETCH(QStringList, names);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(Database);
+    const QString schema = QStringLiteral("CREATE TABLE Disponiveis (%1Nome TEXT %2, Foto BLOB, Profissao TEXT, Valor INTEGER, "
+                                          "StatusA INTEGER, StatusB TEXT, Area TEXT, Saude REAL, Stress INTEGER, Fadiga INTEGER); ")
+                               .arg(extraColumns.isEmpty() ? QString() : extraColumns + QStringLiteral(", "), nomeConstraint);
+    QVERIFY(createCrewDatabase(path, {}, schema + QLatin1String(FiveAstronauts)));
+    if (!prepare.isEmpty())
+        QVERIFY(exec(path, prepare));
+    // The insertion order, whatever the user's own columns are called.
+    const QString namesQuery = QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY oid");
+
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    QVERIFY(!window->ended());
+    const app::WindowDesign &c = window->controls();
+    for (int i = 0; i < shown; ++i)
+        QVERIFY(!window->navigator().moveNext());
+    QCOMPARE(c.Text3->text(), FiveNames.at(shown));
+    QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+    c.Text3->setText(typed);
+    if (!otherProgram.isEmpty())
+        QVERIFY(exec(path, otherProgram));
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+    QVERIFY(!window->ended());
+    QCOMPARE(query(path, namesQuery), names);
+    QCOMPARE(query(path, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    if (number == 0) {
+        QVERIFY(watcher.boxes().isEmpty());
+        QVERIFY(!c.cmdUpdate->isEnabled());
+        QCOMPARE(c.Text3->text(), typed);
+        return;
+    }
+    // Told, with the edit kept for the player to see.
+    QCOMPARE(watcher.boxes().size(), 1);
+    const QString text = watcher.boxes().first().text;
+    QVERIFY2(text.contains(QString::number(number)), qPrintable(text));
+    QVERIFY2(text.contains(told), qPrintable(text));
+    QVERIFY(c.cmdUpdate->isEnabled());
+    QCOMPARE(c.Text3->text(), typed);
 }
 
 ZYL_TEST_MAIN(DatabaseFaultsTest)
