@@ -18,23 +18,26 @@ constexpr std::array<const char *, 10> FieldNames = {
     "Nome", "Foto", "Profissao", "Valor", "StatusA", "StatusB", "Area", "Saude", "Stress", "Fadiga",
 };
 
+// The names that reach a table's row id unless a column of the table has taken them.
+constexpr std::array<const char *, 3> RowIdNames = {"_rowid_", "rowid", "oid"};
+
 constexpr char SelectColumns[] =
-    "SELECT rowid, \"Nome\", \"Foto\", \"Profissao\", \"Valor\", \"StatusA\", \"StatusB\", "
+    "SELECT %1, \"Nome\", \"Foto\", \"Profissao\", \"Valor\", \"StatusA\", \"StatusB\", "
     "\"Area\", \"Saude\", \"Stress\", \"Fadiga\" FROM \"Disponiveis\" ";
 
 const char *seekClause(CrewTable::Seek seek)
 {
     switch (seek) {
     case CrewTable::Seek::First:
-        return "ORDER BY rowid LIMIT 1";
+        return "ORDER BY %1 LIMIT 1";
     case CrewTable::Seek::Last:
-        return "ORDER BY rowid DESC LIMIT 1";
+        return "ORDER BY %1 DESC LIMIT 1";
     case CrewTable::Seek::After:
-        return "WHERE rowid > ?1 ORDER BY rowid LIMIT 1";
+        return "WHERE %1 > ?1 ORDER BY %1 LIMIT 1";
     case CrewTable::Seek::Before:
-        return "WHERE rowid < ?1 ORDER BY rowid DESC LIMIT 1";
+        return "WHERE %1 < ?1 ORDER BY %1 DESC LIMIT 1";
     case CrewTable::Seek::At:
-        return "WHERE rowid = ?1";
+        return "WHERE %1 = ?1";
     }
     return "";
 }
@@ -144,14 +147,42 @@ base::Error CrewTable::checkSchema(const QString &directory)
         if (!columns.contains(QString::fromLatin1(field), Qt::CaseInsensitive))
             return base::makeError(base::FieldNotFound, {QString::fromLatin1(field), table, database, directory});
     }
-    return {};
+    return chooseRowId(columns);
+}
+
+base::Error CrewTable::chooseRowId(const QStringList &columns)
+{
+    // A column of the user's own called "rowid" holds whatever the user put in it; the record
+    // is addressed by the first name for the row id that no column has taken.
+    m_rowId.clear();
+    for (const char *name : RowIdNames) {
+        if (!columns.contains(QString::fromLatin1(name), Qt::CaseInsensitive)) {
+            m_rowId = name;
+            break;
+        }
+    }
+    sqlite3_stmt *statement = nullptr;
+    // A view, or a table made WITHOUT ROWID, has no row id to reach.
+    const QByteArray probe = "SELECT " + m_rowId + " FROM \"Disponiveis\" LIMIT 0";
+    const int rc = m_rowId.isEmpty() ? SQLITE_ERROR : sqlite3_prepare_v2(m_db, probe.constData(), -1, &statement, nullptr);
+    sqlite3_finalize(statement);
+    if (rc == SQLITE_OK)
+        return {};
+    if ((rc & 0xff) != SQLITE_ERROR)
+        return fail(rc, Access::Reading);
+    return base::makeError(base::DatabaseFailure,
+        {m_filePath, QStringLiteral("a tabela 'Disponiveis' não tem um identificador de linha que o editor possa usar "
+                                    "(tem colunas chamadas rowid, _rowid_ e oid, ou foi criada sem rowid), por isso o "
+                                    "editor não consegue distinguir os astronautas. Mude o nome de uma dessas colunas "
+                                    "e inicie este programa de novo.")});
 }
 
 base::Error CrewTable::prepare(Seek seek, sqlite3_stmt **statement)
 {
     sqlite3_stmt *&slot = m_statements[static_cast<int>(seek)];
     if (!slot) {
-        const QByteArray sql = QByteArray(SelectColumns) + seekClause(seek);
+        QByteArray sql = QByteArray(SelectColumns) + seekClause(seek);
+        sql.replace("%1", m_rowId);
         const int rc = sqlite3_prepare_v3(m_db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(slot);
@@ -226,8 +257,9 @@ base::Error CrewTable::checkNameKept(Bookmark bookmark, const QByteArray &name)
     // refused rather than changing what the user typed.
     sqlite3_stmt *statement = nullptr;
     // Compared as text, so that a database kept in UTF-16 compares like one in UTF-8.
-    int rc = sqlite3_prepare_v2(m_db, "SELECT typeof(\"Nome\") = 'text' AND \"Nome\" = ?1 COLLATE BINARY "
-                                      "FROM \"Disponiveis\" WHERE rowid = ?2", -1, &statement, nullptr);
+    const QByteArray sql = "SELECT typeof(\"Nome\") = 'text' AND \"Nome\" = ?1 COLLATE BINARY FROM \"Disponiveis\" WHERE "
+        + m_rowId + " = ?2";
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     if (rc == SQLITE_OK)
@@ -265,10 +297,11 @@ base::Error CrewTable::save(Bookmark bookmark, const QString &nome, const QByteA
 
     // OR ABORT overrides a conflict clause of the table's own: REPLACE would delete the other
     // row that holds the same value.
-    const char *sql = foto ? "UPDATE OR ABORT \"Disponiveis\" SET \"Nome\" = ?1, \"Foto\" = ?2 WHERE rowid = ?3"
-                           : "UPDATE OR ABORT \"Disponiveis\" SET \"Nome\" = ?1 WHERE rowid = ?3";
+    const QByteArray sql = QByteArray(foto ? "UPDATE OR ABORT \"Disponiveis\" SET \"Nome\" = ?1, \"Foto\" = ?2 WHERE "
+                                           : "UPDATE OR ABORT \"Disponiveis\" SET \"Nome\" = ?1 WHERE ")
+        + m_rowId + " = ?3";
     sqlite3_stmt *statement = nullptr;
-    rc = sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr);
+    rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(statement);
         return rollback(fail(rc));

@@ -11,6 +11,7 @@
 #include "crew/SqliteError.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -50,6 +51,7 @@ public:
 
 private:
     base::Error checkSchema(const QString &directory);
+    base::Error chooseRowId(const QStringList &columns);
     base::Error prepare(Seek seek, sqlite3_stmt **statement);
     base::Error reopenIfReadOnly();
     base::Error checkNameKept(Bookmark bookmark, const QByteArray &name);
@@ -59,6 +61,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_filePath;
+    QByteArray m_rowId; // the name that reaches the row id in this table
     sqlite3_stmt *m_statements[5] = {};
 };
 

@@ -237,6 +237,8 @@ void DatabaseFaultsTest::unusableFileIsReportedAndEnds_data()
     QTest::newRow("truncated database") << "truncated" << 3049 << "stshv11.avm";
     QTest::newRow("header cut short") << "header" << 3049 << "stshv11.avm";
     QTest::newRow("held exclusively by another process") << "exclusive" << 3045 << "stshv11.avm";
+    QTest::newRow("columns named rowid, _rowid_ and oid") << "row id shadowed" << 3197 << "_rowid_";
+    QTest::newRow("table without rowid") << "without rowid" << 3197 << "_rowid_";
 }
 
 void DatabaseFaultsTest::unusableFileIsReportedAndEnds()
@@ -255,6 +257,14 @@ void DatabaseFaultsTest::unusableFileIsReportedAndEnds()
             QStringLiteral("CREATE TABLE Disponiveis (Nome TEXT, Foto BLOB, Profissao TEXT, Valor INTEGER, "
                            "StatusA INTEGER, StatusB TEXT, Area TEXT, Saude REAL, Stress INTEGER)")));
         QVERIFY(exec(path, QStringLiteral("INSERT INTO Disponiveis (Nome) VALUES ('Ana')")));
+    } else if (file == QLatin1String("row id shadowed") || file == QLatin1String("without rowid")) {
+        const bool shadowed = file == QLatin1String("row id shadowed");
+        QVERIFY(createCrewDatabase(path, {},
+            QStringLiteral("CREATE TABLE Disponiveis (%1Nome TEXT PRIMARY KEY, Foto BLOB, Profissao TEXT, Valor INTEGER, "
+                           "StatusA INTEGER, StatusB TEXT, Area TEXT, Saude REAL, Stress INTEGER, Fadiga INTEGER)%2; "
+                           "INSERT INTO Disponiveis (Nome) VALUES ('Ana')")
+                .arg(shadowed ? QStringLiteral("rowid, _rowid_, oid, ") : QString(),
+                    shadowed ? QString() : QStringLiteral(" WITHOUT ROWID"))));
     } else if (file == QLatin1String("no table")) {
         QVERIFY(createCrewDatabase(path, {}, QStringLiteral("CREATE TABLE Tripulantes (Nome TEXT)")));
     } else if (file == QLatin1String("empty") || file == QLatin1String("text")) {
@@ -438,6 +448,17 @@ void DatabaseFaultsTest::saveChangesOnlyTheRecordShown_data()
 
     QTest::newRow("name held by another astronaut, the field's conflict clause REPLACE")
         << "" << "UNIQUE ON CONFLICT REPLACE" << "" << 0 << "Carla" << "" << 3022 << "Disponiveis.Nome" << FiveNames;
+    // The user's own columns named like the row id hold anything; the record is still the one shown.
+    QTest::newRow("column named rowid, the same value in every row")
+        << "rowid INTEGER" << "" << "UPDATE Disponiveis SET rowid = 1" << 2 << "Catarina" << "" << 0 << ""
+        << QStringList{"Ana", "Bruno", "Catarina", "Duarte", "Eva"};
+    QTest::newRow("column named rowid, NULL") << "rowid INTEGER" << "" << "" << 1 << "Bernardo" << "" << 0 << ""
+                                              << QStringList{"Ana", "Bernardo", "Carla", "Duarte", "Eva"};
+    QTest::newRow("column named ROWID, text") << "ROWID TEXT" << "" << "UPDATE Disponiveis SET rowid = 'n.' || Nome" << 4
+                                              << "Ema" << "" << 0 << "" << QStringList{"Ana", "Bruno", "Carla", "Duarte", "Ema"};
+    QTest::newRow("columns named rowid and _rowid_")
+        << "rowid INTEGER, _rowid_ TEXT" << "" << "UPDATE Disponiveis SET rowid = 7, _rowid_ = 'a'" << 3 << "Diogo" << ""
+        << 0 << "" << QStringList{"Ana", "Bruno", "Carla", "Diogo", "Eva"};
 }
 
 void DatabaseFaultsTest::saveChangesOnlyTheRecordShown()
