@@ -4,9 +4,20 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace crew {
 
 using Bookmark = qint64; // the record's rowid
+
+// A field exactly as the file holds it: its SQLite type and its bytes (text in UTF-8, blobs as
+// they are, numbers in their 8-byte form), so that two reads are equal only if nothing changed.
+struct StoredField {
+    int type = 0;
+    QByteArray bytes;
+
+    bool operator==(const StoredField &) const = default;
+};
 
 struct CrewRecord {
     Bookmark bookmark = 0;
@@ -20,6 +31,7 @@ struct CrewRecord {
     QString saude;
     QString stress;
     QString fadiga;
+    std::vector<StoredField> stored; // the ten fields as read, in the order above
 };
 
 } // namespace crew

@@ -59,6 +59,64 @@ private:
     sqlite3_stmt *m_statement;
 };
 
+StoredField storedField(sqlite3_stmt *statement, int column)
+{
+    StoredField field;
+    field.type = sqlite3_column_type(statement, column);
+    switch (field.type) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 value = sqlite3_column_int64(statement, column);
+        field.bytes = QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        const double value = sqlite3_column_double(statement, column);
+        field.bytes = QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+        break;
+    }
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        field.bytes = QByteArray(text, sqlite3_column_bytes(statement, column));
+        break;
+    }
+    case SQLITE_BLOB: {
+        const auto *blob = static_cast<const char *>(sqlite3_column_blob(statement, column));
+        field.bytes = QByteArray(blob, sqlite3_column_bytes(statement, column));
+        break;
+    }
+    default:
+        break;
+    }
+    return field;
+}
+
+// The row the statement stands on: its row id, then the ten fields.
+CrewRecord readRecord(sqlite3_stmt *statement)
+{
+    CrewRecord row;
+    row.bookmark = sqlite3_column_int64(statement, 0);
+    // Read before any conversion the texts below make, which would leave the types undefined.
+    for (int column = 1; column <= int(FieldNames.size()); ++column)
+        row.stored.push_back(storedField(statement, column));
+    row.nome = fieldText(statement, 1);
+    const StoredField &foto = row.stored[1];
+    if (foto.type == SQLITE_BLOB || foto.type == SQLITE_TEXT) {
+        row.foto = foto.bytes;
+    } else if (foto.type != SQLITE_NULL) {
+        const void *bytes = sqlite3_column_blob(statement, 2);
+        row.foto = QByteArray(static_cast<const char *>(bytes), sqlite3_column_bytes(statement, 2));
+    }
+    row.profissao = fieldText(statement, 3);
+    row.valor = fieldText(statement, 4);
+    row.statusA = fieldText(statement, 5);
+    row.statusB = fieldText(statement, 6);
+    row.area = fieldText(statement, 7);
+    row.saude = fieldText(statement, 8);
+    row.stress = fieldText(statement, 9);
+    row.fadiga = fieldText(statement, 10);
+    return row;
+}
+
 } // namespace
 
 CrewTable::~CrewTable()
@@ -214,22 +272,7 @@ base::Error CrewTable::fetch(Seek seek, Bookmark from, std::optional<CrewRecord>
     if (rc != SQLITE_ROW)
         return fail(rc, Access::Reading);
 
-    CrewRecord row;
-    row.bookmark = sqlite3_column_int64(statement, 0);
-    row.nome = fieldText(statement, 1);
-    if (sqlite3_column_type(statement, 2) != SQLITE_NULL) {
-        const void *blob = sqlite3_column_blob(statement, 2);
-        row.foto = QByteArray(static_cast<const char *>(blob), sqlite3_column_bytes(statement, 2));
-    }
-    row.profissao = fieldText(statement, 3);
-    row.valor = fieldText(statement, 4);
-    row.statusA = fieldText(statement, 5);
-    row.statusB = fieldText(statement, 6);
-    row.area = fieldText(statement, 7);
-    row.saude = fieldText(statement, 8);
-    row.stress = fieldText(statement, 9);
-    row.fadiga = fieldText(statement, 10);
-    *record = std::move(row);
+    *record = readRecord(statement);
     return {};
 }
 
@@ -251,40 +294,15 @@ base::Error CrewTable::reopenIfReadOnly()
     return {};
 }
 
-base::Error CrewTable::checkNameKept(Bookmark bookmark, const QByteArray &name)
-{
-    // A field declared numeric turns a name such as "007" into the number 7; such a save is
-    // refused rather than changing what the user typed.
-    sqlite3_stmt *statement = nullptr;
-    // Compared as text, so that a database kept in UTF-16 compares like one in UTF-8.
-    const QByteArray sql = "SELECT typeof(\"Nome\") = 'text' AND \"Nome\" = ?1 COLLATE BINARY FROM \"Disponiveis\" WHERE "
-        + m_rowId + " = ?2";
-    int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_bind_int64(statement, 2, bookmark);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(statement);
-    const bool kept = rc == SQLITE_ROW && sqlite3_column_int(statement, 0) == 1;
-    const base::Error error = rc == SQLITE_ROW ? base::Error{} : fail(rc);
-    sqlite3_finalize(statement);
-    if (error)
-        return error;
-    if (!kept)
-        return base::makeError(base::DatabaseFailure,
-            {m_filePath, QStringLiteral("o campo 'Nome' não guarda este nome tal como foi escrito.")});
-    return {};
-}
-
-base::Error CrewTable::save(Bookmark bookmark, const QString &nome, const QByteArray *foto)
+base::Error CrewTable::save(CrewRecord *record, const QString &nome, const QByteArray *foto)
 {
     if (!m_db)
         return base::makeError(base::NoCurrentRecord);
     if (const base::Error error = reopenIfReadOnly())
         return error;
 
-    // IMMEDIATE takes the write lock first, so a busy game is seen before anything is written.
+    // IMMEDIATE takes the write lock first, so a busy game is seen before anything is written,
+    // and nobody can change the row between the check below and the update.
     int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return fail(rc);
@@ -294,6 +312,17 @@ base::Error CrewTable::save(Bookmark bookmark, const QString &nome, const QByteA
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         return error;
     };
+
+    // Another program may have changed the row, or deleted it and given its row id to another
+    // astronaut (a new record, or a VACUUM that renumbers): only the row as it was shown is saved.
+    std::optional<CrewRecord> now;
+    if (const base::Error error = fetch(Seek::At, record->bookmark, &now))
+        return rollback(error);
+    if (!now || now->stored != record->stored)
+        return rollback(base::makeError(base::DatabaseFailure,
+            {m_filePath, QStringLiteral("outro programa alterou ou apagou este registo depois de ele ser mostrado, e "
+                                        "nada foi gravado. Passe para outro registo e volte a este para ver os dados "
+                                        "actuais; depois carregue em \"Aceito\" e grave de novo.")}));
 
     // OR ABORT overrides a conflict clause of the table's own: REPLACE would delete the other
     // row that holds the same value.
@@ -313,21 +342,30 @@ base::Error CrewTable::save(Bookmark bookmark, const QString &nome, const QByteA
                              : sqlite3_bind_blob(statement, 2, foto->constData(), int(foto->size()), SQLITE_TRANSIENT);
     }
     if (rc == SQLITE_OK)
-        rc = sqlite3_bind_int64(statement, 3, bookmark);
+        rc = sqlite3_bind_int64(statement, 3, record->bookmark);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
     const base::Error stepError = rc == SQLITE_DONE ? base::Error{} : fail(rc);
     sqlite3_finalize(statement);
     if (stepError)
         return rollback(stepError);
-    if (sqlite3_changes(m_db) == 0)
-        return rollback(base::makeError(base::RecordDeleted));
-    if (const base::Error error = checkNameKept(bookmark, name))
+
+    std::optional<CrewRecord> saved;
+    if (const base::Error error = fetch(Seek::At, record->bookmark, &saved))
         return rollback(error);
+    if (!saved)
+        return rollback(base::makeError(base::RecordDeleted));
+    // A field declared numeric turns a name such as "007" into the number 7; such a save is
+    // refused rather than changing what the user typed.
+    const StoredField &kept = saved->stored.front();
+    if (kept.type != SQLITE_TEXT || kept.bytes != name)
+        return rollback(base::makeError(base::DatabaseFailure,
+            {m_filePath, QStringLiteral("o campo 'Nome' não guarda este nome tal como foi escrito.")}));
 
     rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return rollback(fail(rc));
+    *record = std::move(*saved);
     return {};
 }
 

@@ -43,9 +43,11 @@ public:
     // *record is empty when no record lies in that direction.
     base::Error fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record);
 
-    // Writes `Nome`, and `Foto` when foto is given, into the row; nothing else. A name that
-    // the field would store changed (a numeric field turning "007" into 7) writes nothing.
-    base::Error save(Bookmark bookmark, const QString &nome, const QByteArray *foto);
+    // Writes `Nome`, and `Foto` when foto is given, into the record's row; nothing else, and
+    // nothing at all unless the row still holds the fields the record was read with, or if
+    // the field would store the name changed (a numeric field turning "007" into 7). Once
+    // saved, *record is the row as it now is.
+    base::Error save(CrewRecord *record, const QString &nome, const QByteArray *foto);
 
     sqlite3 *handle() const { return m_db; }
 
@@ -54,7 +56,6 @@ private:
     base::Error chooseRowId(const QStringList &columns);
     base::Error prepare(Seek seek, sqlite3_stmt **statement);
     base::Error reopenIfReadOnly();
-    base::Error checkNameKept(Bookmark bookmark, const QByteArray &name);
     base::Error fail(int resultCode, Access access = Access::Writing) const;
     int connect(sqlite3 **db) const;
     void close();

@@ -85,11 +85,8 @@ base::Error RecordNavigator::saveBoundFields(const QString &nome, const QByteArr
             return error;
         m_backedUp = true;
     }
-    if (const base::Error error = m_table.save(m_current->bookmark, nome, foto))
+    if (const base::Error error = m_table.save(&*m_current, nome, foto))
         return error;
-    m_current->nome = nome;
-    if (foto)
-        m_current->foto = *foto;
     m_editing = false;
     return {};
 }

@@ -37,6 +37,7 @@ private slots:
     void saveKeepsOneBackupOfTheUntouchedFile();
     void lockedDatabaseWritesNothingAndCanBeRetried();
     void saveOnDeletedRecordReportsIt();
+    void saveOnChangedRecordWaitsForItToBeShownAgain();
 
 private:
     QString makeGame(QTemporaryDir &dir, const std::vector<FixtureRow> &rows);
@@ -115,7 +116,7 @@ void CrewTableTest::acceptsFieldsOfAnyTypeAndCase()
     QVERIFY(record);
     QCOMPARE(record->nome, QStringLiteral("Zé"));
     QCOMPARE(record->valor, QStringLiteral("12.5"));
-    QVERIFY(!table.save(record->bookmark, QStringLiteral("Zeca"), nullptr));
+    QVERIFY(!table.save(&*record, QStringLiteral("Zeca"), nullptr));
     QCOMPARE(query(path, QStringLiteral("SELECT hex(Extra) || '|' || nome FROM Disponiveis")),
         QStringList{QStringLiteral("00FF|Zeca")});
 }
@@ -397,8 +398,34 @@ void CrewTableTest::saveOnDeletedRecordReportsIt()
     QVERIFY(!navigator.open(dir.path()));
     QVERIFY(!navigator.edit());
     QVERIFY(exec(path, QStringLiteral("DELETE FROM Disponiveis WHERE rowid = 1")));
-    QCOMPARE(navigator.saveBoundFields(QStringLiteral("Fantasma"), nullptr).number, int(base::RecordDeleted));
+    // Another program's doing, like any change to the record since it was shown.
+    const base::Error error = navigator.saveBoundFields(QStringLiteral("Fantasma"), nullptr);
+    QCOMPARE(error.number, int(base::DatabaseFailure));
+    QVERIFY2(error.description.contains(QStringLiteral("apagou")), qPrintable(error.description));
     QCOMPARE(query(path, QStringLiteral("SELECT Nome FROM Disponiveis")), QStringList{QStringLiteral("Dois")});
+}
+
+void CrewTableTest::saveOnChangedRecordWaitsForItToBeShownAgain()
+{
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("Um")}, {QStringLiteral("Dois")}});
+    crew::RecordNavigator navigator;
+    QVERIFY(!navigator.open(dir.path()));
+    QVERIFY(!navigator.edit());
+    QVERIFY(exec(path, QStringLiteral("UPDATE Disponiveis SET Valor = 5 WHERE rowid = 1")));
+    QCOMPARE(navigator.saveBoundFields(QStringLiteral("Novo"), nullptr).number, int(base::DatabaseFailure));
+    QVERIFY(navigator.isEditing());
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome || Valor FROM Disponiveis")), (QStringList{"Um5", "Dois1000"}));
+
+    // Shown again, the record as it now is can be saved, twice in a row.
+    QVERIFY(!navigator.moveNext());
+    QVERIFY(!navigator.movePrevious());
+    QCOMPARE(navigator.current()->valor, QStringLiteral("5"));
+    QVERIFY(!navigator.edit());
+    QVERIFY(!navigator.saveBoundFields(QStringLiteral("Novo"), nullptr));
+    QVERIFY(!navigator.saveBoundFields(QStringLiteral("Novíssimo"), nullptr));
+    QCOMPARE(navigator.current()->nome, QStringLiteral("Novíssimo"));
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome || Valor FROM Disponiveis")), (QStringList{"Novíssimo5", "Dois1000"}));
 }
 
 QTEST_GUILESS_MAIN(CrewTableTest)

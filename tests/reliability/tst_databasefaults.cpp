@@ -448,6 +448,27 @@ void DatabaseFaultsTest::saveChangesOnlyTheRecordShown_data()
 
     QTest::newRow("name held by another astronaut, the field's conflict clause REPLACE")
         << "" << "UNIQUE ON CONFLICT REPLACE" << "" << 0 << "Carla" << "" << 3022 << "Disponiveis.Nome" << FiveNames;
+    // Another program changed the table between "Aceito" and "Grava": only the record as shown is saved.
+    const QString newcomer = QStringLiteral("INSERT INTO Disponiveis (Nome, Profissao, Valor, StatusA, StatusB, Area, Saude, "
+                                            "Stress, Fadiga) VALUES ('Novato', 'Piloto', 5, 1, 'a', 'Zarya', 90, 10, 1)");
+    const QString moveAway = QStringLiteral("Passe para outro registo e volte");
+    QTest::newRow("shown record deleted, a newcomer given its row id")
+        << "" << "" << "" << 4 << "Ester" << "DELETE FROM Disponiveis WHERE Nome = 'Eva'; " + newcomer << 3197 << moveAway
+        << QStringList{"Ana", "Bruno", "Carla", "Duarte", "Novato"};
+    QTest::newRow("a neighbour deleted, VACUUM renumbers the rows")
+        << "" << "" << "" << 3 << "Dinis" << "DELETE FROM Disponiveis WHERE Nome = 'Bruno'; VACUUM" << 3197 << moveAway
+        << QStringList{"Ana", "Carla", "Duarte", "Eva"};
+    QTest::newRow("shown record deleted") << "" << "" << "" << 1 << "Bento" << "DELETE FROM Disponiveis WHERE Nome = 'Bruno'"
+                                          << 3197 << moveAway << QStringList{"Ana", "Carla", "Duarte", "Eva"};
+    QTest::newRow("a field of the shown record changed")
+        << "" << "" << "" << 2 << "Clara" << "UPDATE Disponiveis SET Stress = 99 WHERE Nome = 'Carla'" << 3197 << moveAway
+        << FiveNames;
+    QTest::newRow("a field of the shown record written with its own value")
+        << "" << "" << "" << 2 << "Clara" << "UPDATE Disponiveis SET Stress = 10 WHERE Nome = 'Carla'" << 0 << ""
+        << QStringList{"Ana", "Bruno", "Clara", "Duarte", "Eva"};
+    QTest::newRow("a column the window does not show changed")
+        << "Notas TEXT" << "" << "" << 2 << "Clara" << "UPDATE Disponiveis SET Notas = 'x' WHERE Nome = 'Carla'" << 0 << ""
+        << QStringList{"Ana", "Bruno", "Clara", "Duarte", "Eva"};
     // The user's own columns named like the row id hold anything; the record is still the one shown.
     QTest::newRow("column named rowid, the same value in every row")
         << "rowid INTEGER" << "" << "UPDATE Disponiveis SET rowid = 1" << 2 << "Catarina" << "" << 0 << ""
@@ -506,13 +527,18 @@ void DatabaseFaultsTest::saveChangesOnlyTheRecordShown()
         QCOMPARE(c.Text3->text(), typed);
         return;
     }
-    // Told, with the edit kept for the player to see.
-    QCOMPARE(watcher.boxes().size(), 1);
-    const QString text = watcher.boxes().first().text;
-    QVERIFY2(text.contains(QString::number(number)), qPrintable(text));
-    QVERIFY2(text.contains(told), qPrintable(text));
-    QVERIFY(c.cmdUpdate->isEnabled());
-    QCOMPARE(c.Text3->text(), typed);
+    // Told, with the edit kept for the player to see; pressed again, still nothing is written.
+    for (int press = 1; press <= 2; ++press) {
+        QCOMPARE(watcher.boxes().size(), press);
+        const QString text = watcher.boxes().last().text;
+        QVERIFY2(text.contains(QString::number(number)), qPrintable(text));
+        QVERIFY2(text.contains(told), qPrintable(text));
+        QVERIFY(c.cmdUpdate->isEnabled());
+        QCOMPARE(c.Text3->text(), typed);
+        if (press == 1)
+            QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+    }
+    QCOMPARE(query(path, namesQuery), names);
 }
 
 ZYL_TEST_MAIN(DatabaseFaultsTest)
