@@ -23,6 +23,7 @@ const QHash<int, QString> &catalogue()
         {DatabaseFileNotFound, QStringLiteral("Não foi possível encontrar o ficheiro '%1' na pasta '%2'. Inicie o programa na pasta do jogo.")},
         {DatabaseReadOnly, QStringLiteral("Não é possível gravar: a base de dados '%1' é só de leitura. Retire a protecção contra escrita do ficheiro e carregue em \"Grava\" de novo.")},
         {DiskIo, QStringLiteral("Erro de disco ao aceder a '%1': %2")},
+        {PathTooLong, QStringLiteral("O caminho '%1' é longo demais para ser aberto: %2. Mova a pasta do jogo para um caminho mais curto, ou inicie o programa dentro dela.")},
         {NotADatabase, QStringLiteral("Não é possível abrir '%1' na pasta '%2': o ficheiro não é uma base de dados reconhecida ou está danificado.")},
         {TableNotFound, QStringLiteral("Não foi encontrada a tabela '%1' na base de dados '%2' da pasta '%3'.")},
         {RecordDeleted, QStringLiteral("O registo foi apagado por outro programa.")},

@@ -25,6 +25,7 @@ enum ErrorNumber : int {
     DatabaseFileNotFound = 3024,
     DatabaseReadOnly = 3027,
     DiskIo = 3043,
+    PathTooLong = 3044,
     NotADatabase = 3049,
     TableNotFound = 3078,
     RecordDeleted = 3167,

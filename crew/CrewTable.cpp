@@ -3,12 +3,14 @@
 #include "crew/FieldText.h"
 #include "crew/SqliteError.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <sqlite3.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace crew {
 
@@ -141,7 +143,7 @@ base::Error CrewTable::fail(int resultCode, Access access) const
 
 int CrewTable::connect(sqlite3 **db) const
 {
-    const int rc = sqlite3_open_v2(m_filePath.toUtf8().constData(), db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(m_folder.sqliteName(DatabaseName).constData(), db, SQLITE_OPEN_READWRITE, m_folder.sqliteVfs());
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(*db, 1);
         sqlite3_busy_timeout(*db, BusyTimeoutMs);
@@ -152,20 +154,25 @@ int CrewTable::connect(sqlite3 **db) const
 base::Error CrewTable::open(const QString &directory)
 {
     close();
-    const QString nativeDirectory = QDir::toNativeSeparators(directory);
-    m_filePath = QDir(directory).filePath(QString::fromLatin1(DatabaseName));
-    const QFileInfo info(m_filePath);
-    if (!info.exists())
-        return base::makeError(base::DatabaseFileNotFound, {QString::fromLatin1(DatabaseName), nativeDirectory});
-    if (!info.isFile())
-        return base::makeError(base::NotADatabase, {QString::fromLatin1(DatabaseName), nativeDirectory});
+    const QString database = QString::fromLatin1(DatabaseName);
+    if (const base::Error error = m_folder.open(directory))
+        return error.number == base::PathNotFound ? base::makeError(base::DatabaseFileNotFound, {database, m_folder.displayPath()})
+                                                  : error;
+    const QString nativeDirectory = m_folder.displayPath();
+    m_filePath = m_folder.displayName(DatabaseName);
+    struct stat info {};
+    if (!m_folder.status(DatabaseName, true, &info)) {
+        if (errno == EACCES)
+            return base::makeError(base::PermissionDenied, {m_filePath});
+        return base::makeError(base::DatabaseFileNotFound, {database, nativeDirectory});
+    }
+    if (!S_ISREG(info.st_mode))
+        return base::makeError(base::NotADatabase, {database, nativeDirectory});
 
     // sqlite3_open_v2 may hand back a handle even on failure; close() releases it.
     const int rc = connect(&m_db);
     if (rc != SQLITE_OK) {
-        const base::Error error = rc == SQLITE_CANTOPEN
-            ? base::makeError(base::NotADatabase, {QString::fromLatin1(DatabaseName), nativeDirectory})
-            : fail(rc, Access::Reading);
+        const base::Error error = (rc & 0xff) == SQLITE_CANTOPEN ? cannotOpen() : fail(rc, Access::Reading);
         close();
         return error;
     }
@@ -175,6 +182,31 @@ base::Error CrewTable::open(const QString &directory)
         return error;
     }
     return {};
+}
+
+base::Error CrewTable::cannotOpen() const
+{
+    // SQLite names the journal after the file, so it refuses a name that leaves no room for "-journal".
+    const sqlite3_vfs *vfs = sqlite3_vfs_find(m_folder.sqliteVfs());
+    const int limit = vfs ? vfs->mxPathname : 512;
+    QByteArray name = m_folder.sqliteName(DatabaseName);
+    struct stat link {};
+    if (m_folder.status(DatabaseName, false, &link) && S_ISLNK(link.st_mode)) {
+        // SQLite opens the file a link leads to by that file's own path.
+        char *resolved = ::realpath(name.constData(), nullptr);
+        if (resolved)
+            name = resolved;
+        std::free(resolved);
+    }
+    if (name.size() + 8 > limit)
+        return base::makeError(base::PathTooLong,
+            {m_filePath, QStringLiteral("tem %1 bytes, e a base de dados só abre caminhos até %2").arg(name.size()).arg(limit - 8)});
+    if (::faccessat(m_folder.descriptor(), DatabaseName, R_OK, AT_EACCESS) != 0)
+        return base::makeError(base::PermissionDenied, {m_filePath});
+    const int systemError = sqlite3_system_errno(m_db);
+    return base::makeError(base::DatabaseFailure,
+        {m_filePath, QString::fromUtf8(sqlite3_errmsg(m_db))
+                + (systemError ? QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(systemError))) : QString())});
 }
 
 base::Error CrewTable::checkSchema(const QString &directory)

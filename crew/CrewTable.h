@@ -8,6 +8,7 @@
 
 #include "base/Error.h"
 #include "crew/CrewRecord.h"
+#include "crew/GameFolder.h"
 #include "crew/SqliteError.h"
 
 #include <QString>
@@ -34,11 +35,13 @@ public:
     CrewTable(const CrewTable &) = delete;
     CrewTable &operator=(const CrewTable &) = delete;
 
-    // Opens directory/"stshv11.avm" for reading and writing (never creates it)
-    // and checks that the table and its ten fields are there.
+    // Opens "stshv11.avm" in directory for reading and writing (never creates it) and checks
+    // that the table and its ten fields are there. When directory is the current directory,
+    // as for the editor started in the game folder, its path may be of any length and bytes.
     base::Error open(const QString &directory);
     bool isOpen() const { return m_db != nullptr; }
     QString filePath() const { return m_filePath; }
+    const GameFolder &folder() const { return m_folder; }
 
     // *record is empty when no record lies in that direction.
     base::Error fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record);
@@ -55,11 +58,13 @@ private:
     base::Error checkSchema(const QString &directory);
     base::Error chooseRowId(const QStringList &columns);
     base::Error prepare(Seek seek, sqlite3_stmt **statement);
+    base::Error cannotOpen() const;
     base::Error reopenIfReadOnly();
     base::Error fail(int resultCode, Access access = Access::Writing) const;
     int connect(sqlite3 **db) const;
     void close();
 
+    GameFolder m_folder;
     sqlite3 *m_db = nullptr;
     QString m_filePath;
     QByteArray m_rowId; // the name that reaches the row id in this table

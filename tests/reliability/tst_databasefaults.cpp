@@ -22,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -82,6 +85,37 @@ private:
     bool m_locked = false;
 };
 
+// Makes a chain of directories below root whose names are given as bytes, and enters the last;
+// the current directory is restored when the object goes. Relative names reach what no path can.
+class DeepFolder
+{
+public:
+    DeepFolder(const QString &root, const QList<QByteArray> &names) : m_root(root)
+    {
+        m_previous = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_entered = m_previous >= 0 && ::chdir(QFile::encodeName(root).constData()) == 0;
+        for (const QByteArray &name : names) {
+            m_entered = m_entered && ::mkdir(name.constData(), 0755) == 0 && ::chdir(name.constData()) == 0;
+            m_depth += name.size() + 1;
+        }
+    }
+    ~DeepFolder()
+    {
+        if (m_previous >= 0 && ::fchdir(m_previous) == 0)
+            QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QDir(m_root).filePath(QStringLiteral("d"))});
+        if (m_previous >= 0)
+            ::close(m_previous);
+    }
+    bool isEntered() const { return m_entered; }
+    qsizetype pathSize() const { return QFile::encodeName(m_root).size() + m_depth; }
+
+private:
+    QString m_root;
+    int m_previous = -1;
+    bool m_entered = false;
+    qsizetype m_depth = 0;
+};
+
 // The shape of the cursor the program puts over its windows, or -1 for none.
 int overrideShape()
 {
@@ -108,6 +142,8 @@ private slots:
     void busyCursorWhileWaiting();
     void saveChangesOnlyTheRecordShown_data();
     void saveChangesOnlyTheRecordShown();
+    void gameFolderAtAnyPath_data();
+    void gameFolderAtAnyPath();
 };
 
 void DatabaseFaultsTest::initTestCase()
@@ -539,6 +575,64 @@ void DatabaseFaultsTest::saveChangesOnlyTheRecordShown()
             QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
     }
     QCOMPARE(query(path, namesQuery), names);
+}
+
+void DatabaseFaultsTest::gameFolderAtAnyPath_data()
+{
+    QTest::addColumn<QList<QByteArray>>("folders"); // below a temporary directory, the first always "d"
+    QTest::addColumn<qsizetype>("longerThan");
+    QTest::addColumn<bool>("startedInside");
+    QTest::addColumn<int>("number"); // 0: opens
+
+    const QByteArray name(200, 'p');
+    QTest::newRow("over SQLite's 512 bytes, started inside")
+        << QList<QByteArray>{"d", name, name, name} << qsizetype(600) << true << 0;
+    QTest::newRow("over SQLite's 512 bytes, named by its path")
+        << QList<QByteArray>{"d", name, name, name} << qsizetype(600) << false << 3044;
+    QTest::newRow("a byte that is not UTF-8, started inside") << QList<QByteArray>{"d", "jogo\xff\xfe"} << qsizetype(0) << true << 0;
+    QList<QByteArray> deep{"d"};
+    for (int i = 0; i < 21; ++i)
+        deep << name;
+    QTest::newRow("over the system's 4096 bytes, started inside") << deep << qsizetype(4200) << true << 0;
+}
+
+void DatabaseFaultsTest::gameFolderAtAnyPath()
+{
+    QFETCH(QList<QByteArray>, folders);
+    QFETCH(qsizetype, longerThan);
+    QFETCH(bool, startedInside);
+    QFETCH(int, number);
+
+    QTemporaryDir root;
+    const QString source = root.filePath(Database);
+    QVERIFY(createCrewDatabase(source, threeAstronauts()));
+    const QByteArray bytes = fileBytes(source);
+    DeepFolder folder(root.path(), folders);
+    QVERIFY(folder.isEntered());
+    QVERIFY(folder.pathSize() > longerThan);
+    {
+        QFile copy(Database); // relative: reached at any depth
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        QCOMPARE(copy.write(bytes), bytes.size());
+    }
+    QString directory = QDir::currentPath();
+    if (!startedInside) {
+        directory = root.path() + u'/' + QString::fromLatin1(folders.join('/'));
+        QVERIFY(QDir::setCurrent(root.path()));
+    }
+
+    crew::RecordNavigator navigator;
+    const base::Error opened = navigator.open(directory);
+    if (number != 0) {
+        QCOMPARE(opened.number, number);
+        QVERIFY2(opened.description.contains(QStringLiteral("inicie o programa dentro dela")), qPrintable(opened.description));
+        QVERIFY2(!opened.description.contains(QStringLiteral("Grava")), qPrintable(opened.description));
+        return;
+    }
+    QVERIFY2(!opened, qPrintable(opened.description));
+    QCOMPARE(navigator.current()->nome, QStringLiteral("Ana"));
+    QVERIFY(!navigator.moveNext());
+    QCOMPARE(navigator.current()->nome, QStringLiteral("Bruno"));
 }
 
 ZYL_TEST_MAIN(DatabaseFaultsTest)

@@ -1,0 +1,98 @@
+#include "crew/GameFolder.h"
+
+#include "crew/RelativeNameVfs.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace crew {
+
+namespace {
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+GameFolder::~GameFolder()
+{
+    close();
+}
+
+void GameFolder::close()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = -1;
+    m_isCurrent = false;
+    m_path.clear();
+}
+
+base::Error GameFolder::open(const QString &directory)
+{
+    close();
+    m_displayPath = QDir::toNativeSeparators(directory);
+    // The current directory's path as Qt gives it may have lost bytes that are not UTF-8, or
+    // be empty when it is too long to fetch: the folder is then opened as ".".
+    const QByteArray path = QFile::encodeName(directory);
+    struct stat current {};
+    struct stat given {};
+    const bool isCurrent = directory == QDir::currentPath()
+        || (::stat(".", &current) == 0 && ::stat(path.constData(), &given) == 0 && sameFile(current, given));
+    const QByteArray opened = isCurrent ? QByteArray(".") : path;
+    m_descriptor = ::open(opened.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_descriptor < 0) {
+        switch (errno) {
+        case ENAMETOOLONG:
+            return base::makeError(base::PathTooLong, {m_displayPath, QStringLiteral("o sistema não abre caminhos de %1 bytes").arg(path.size())});
+        case EACCES:
+        case EPERM:
+            return base::makeError(base::PermissionDenied, {m_displayPath});
+        default:
+            return base::makeError(base::PathNotFound, {m_displayPath});
+        }
+    }
+    m_isCurrent = isCurrent;
+    if (!isCurrent)
+        m_path = path;
+    return {};
+}
+
+QString GameFolder::displayName(const char *fileName) const
+{
+    return QDir::toNativeSeparators(QDir(QDir::fromNativeSeparators(m_displayPath)).filePath(QString::fromLatin1(fileName)));
+}
+
+QByteArray GameFolder::sqliteName(const char *fileName) const
+{
+    if (m_isCurrent)
+        return QByteArray(fileName);
+    return m_path + '/' + fileName;
+}
+
+const char *GameFolder::sqliteVfs() const
+{
+    return m_isCurrent ? relativeNameVfs() : nullptr;
+}
+
+bool GameFolder::status(const char *fileName, bool follow, struct stat *info) const
+{
+    return ::fstatat(m_descriptor, fileName, info, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+void GameFolder::syncEntries() const
+{
+    const int directory = ::openat(m_descriptor, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0)
+        return;
+    ::fsync(directory);
+    ::close(directory);
+}
+
+} // namespace crew
