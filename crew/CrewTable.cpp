@@ -181,6 +181,21 @@ base::Error CrewTable::open(const QString &directory)
         close();
         return error;
     }
+    // The file SQLite has read by now; its name is looked up again before every write.
+    if (!m_folder.status(DatabaseName, true, &info)) {
+        close();
+        return base::makeError(base::DatabaseFileNotFound, {database, nativeDirectory});
+    }
+    m_device = info.st_dev;
+    m_inode = info.st_ino;
+    return {};
+}
+
+base::Error CrewTable::checkSameFile() const
+{
+    struct stat info {};
+    if (!m_folder.status(DatabaseName, true, &info) || info.st_dev != m_device || info.st_ino != m_inode)
+        return fileReplacedError(m_filePath);
     return {};
 }
 
@@ -330,6 +345,9 @@ base::Error CrewTable::save(CrewRecord *record, const QString &nome, const QByte
 {
     if (!m_db)
         return base::makeError(base::NoCurrentRecord);
+    // Before a new connection could open whatever file now has the name.
+    if (const base::Error error = checkSameFile())
+        return error;
     if (const base::Error error = reopenIfReadOnly())
         return error;
 
@@ -344,6 +362,8 @@ base::Error CrewTable::save(CrewRecord *record, const QString &nome, const QByte
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         return error;
     };
+    if (const base::Error error = checkSameFile())
+        return rollback(error);
 
     // Another program may have changed the row, or deleted it and given its row id to another
     // astronaut (a new record, or a VACUUM that renumbers): only the row as it was shown is saved.

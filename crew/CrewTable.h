@@ -43,6 +43,10 @@ public:
     QString filePath() const { return m_filePath; }
     const GameFolder &folder() const { return m_folder; }
 
+    // Whether "stshv11.avm" in the folder is still the file that was opened, not one that
+    // another program put in its place (fileReplacedError), nor gone.
+    base::Error checkSameFile() const;
+
     // *record is empty when no record lies in that direction.
     base::Error fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record);
 
@@ -67,6 +71,8 @@ private:
     GameFolder m_folder;
     sqlite3 *m_db = nullptr;
     QString m_filePath;
+    dev_t m_device = 0; // of the file opened
+    ino_t m_inode = 0;
     QByteArray m_rowId; // the name that reaches the row id in this table
     sqlite3_stmt *m_statements[5] = {};
 };

@@ -9,6 +9,9 @@ base::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName, Ac
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode));
     if (resultCode == SQLITE_CONSTRAINT_UNIQUE || resultCode == SQLITE_CONSTRAINT_PRIMARYKEY)
         return base::makeError(base::DuplicateValue, {fileName, detail});
+    // SQLite refuses to write a file that is no longer found under the name it was opened by.
+    if (resultCode == SQLITE_READONLY_DBMOVED)
+        return fileReplacedError(fileName);
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -25,6 +28,14 @@ base::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName, Ac
     default:
         return base::makeError(base::DatabaseFailure, {fileName, detail});
     }
+}
+
+base::Error fileReplacedError(const QString &fileName)
+{
+    return base::makeError(base::DatabaseFailure,
+        {fileName, QStringLiteral("o ficheiro foi substituído, mudado de nome ou apagado por outro programa depois de o "
+                                  "editor o abrir, e nada foi gravado. Feche o editor e inicie-o de novo para trabalhar "
+                                  "com o ficheiro que estiver agora na pasta.")});
 }
 
 } // namespace crew

@@ -14,4 +14,8 @@ enum class Access { Reading, Writing };
 // database file so that the user knows which file is at fault.
 base::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName, Access access = Access::Writing);
 
+// The crew file at fileName is no longer the file the program opened: another program
+// replaced, renamed or deleted it.
+base::Error fileReplacedError(const QString &fileName);
+
 } // namespace crew

@@ -144,6 +144,8 @@ private slots:
     void saveChangesOnlyTheRecordShown();
     void gameFolderAtAnyPath_data();
     void gameFolderAtAnyPath();
+    void crewFileSwappedUnderTheEditor_data();
+    void crewFileSwappedUnderTheEditor();
 };
 
 void DatabaseFaultsTest::initTestCase()
@@ -633,6 +635,72 @@ void DatabaseFaultsTest::gameFolderAtAnyPath()
     QCOMPARE(navigator.current()->nome, QStringLiteral("Ana"));
     QVERIFY(!navigator.moveNext());
     QCOMPARE(navigator.current()->nome, QStringLiteral("Bruno"));
+}
+
+void DatabaseFaultsTest::crewFileSwappedUnderTheEditor_data()
+{
+    QTest::addColumn<QString>("swap");
+    QTest::addColumn<bool>("savedBefore"); // a first save made the backup before the swap
+
+    QTest::newRow("another database renamed over it, after a first save") << "replaced" << true;
+    QTest::newRow("deleted, after a first save") << "deleted" << true;
+    QTest::newRow("renamed away, after a first save") << "renamed" << true;
+}
+
+void DatabaseFaultsTest::crewFileSwappedUnderTheEditor()
+{
+    QFETCH(QString, swap);
+    QFETCH(bool, savedBefore);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(Database);
+    const QString kept = dir.filePath(QStringLiteral("original.avm")); // a second name for the file opened
+    const QString other = dir.filePath(QStringLiteral("other.avm"));
+    QVERIFY(createCrewDatabase(path, threeAstronauts()));
+    QVERIFY(createCrewDatabase(other, {{QStringLiteral("Outra")}}));
+    QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) == 0);
+
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    const app::WindowDesign &c = window->controls();
+    if (savedBefore) {
+        QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+        c.Text3->setText(QStringLiteral("Primeira"));
+        QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+        QVERIFY(watcher.boxes().isEmpty());
+    }
+    const QByteArray backupBefore = fileBytes(path + QStringLiteral(".bak"));
+    const QByteArray keptBefore = fileBytes(kept);
+    const QByteArray otherBefore = fileBytes(other);
+    QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+    c.Text3->setText(QStringLiteral("Segunda"));
+
+    if (swap == QLatin1String("replaced"))
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+    else if (swap == QLatin1String("deleted"))
+        QVERIFY(QFile::remove(path));
+    else
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".old")));
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+
+    // Told what happened and what to do, not that the file is write-protected.
+    QCOMPARE(watcher.boxes().size(), 1);
+    const QString text = watcher.boxes().first().text;
+    QVERIFY2(text.contains(QStringLiteral("3197")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("substituído, mudado de nome ou apagado")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("inicie-o de novo")), qPrintable(text));
+    QVERIFY(!window->ended());
+    QVERIFY(c.cmdUpdate->isEnabled());
+    QCOMPARE(c.Text3->text(), QStringLiteral("Segunda"));
+    // Nothing written: not to the file opened, not to the one now in its place, no backup of either.
+    QCOMPARE(fileBytes(kept), keptBefore);
+    if (swap == QLatin1String("replaced"))
+        QCOMPARE(fileBytes(path), otherBefore);
+    QCOMPARE(fileBytes(path + QStringLiteral(".bak")), backupBefore);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".bak.part")));
+    QCOMPARE(query(kept, QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid")).first(),
+        savedBefore ? QStringLiteral("Primeira") : QStringLiteral("Ana"));
 }
 
 ZYL_TEST_MAIN(DatabaseFaultsTest)
