@@ -11,6 +11,7 @@ const QHash<int, QString> &catalogue()
     static const QHash<int, QString> table = {
         {OutOfMemory, QStringLiteral("Memória insuficiente.")},
         {FileNotFound, QStringLiteral("Ficheiro não encontrado: '%1'.")},
+        {FileAlreadyExists, QStringLiteral("Não foi possível fazer a cópia de segurança antes de gravar: '%1' %2. Mude-lhe o nome ou tire-o da pasta do jogo e carregue em \"Grava\" de novo. Nada foi gravado.")},
         {FileAccess, QStringLiteral("Erro de acesso ao caminho ou ficheiro '%1'.")},
         {DiskFull, QStringLiteral("Disco cheio: não foi possível gravar em '%1'. Liberte espaço no disco e carregue em \"Grava\" de novo.")},
         {DeviceUnavailable, QStringLiteral("Dispositivo não disponível: '%1'.")},
@@ -25,6 +26,7 @@ const QHash<int, QString> &catalogue()
         {DiskIo, QStringLiteral("Erro de disco ao aceder a '%1': %2")},
         {PathTooLong, QStringLiteral("O caminho '%1' é longo demais para ser aberto: %2. Mova a pasta do jogo para um caminho mais curto, ou inicie o programa dentro dela.")},
         {NotADatabase, QStringLiteral("Não é possível abrir '%1' na pasta '%2': o ficheiro não é uma base de dados reconhecida ou está danificado.")},
+        {FolderReadOnly, QStringLiteral("Não foi possível gravar: a pasta '%1' do jogo é só de leitura, e o editor precisa de criar ficheiros nela (a cópia de segurança e o diário da base de dados). Dê permissão de escrita na pasta, ou copie o jogo para uma pasta onde possa escrever, e carregue em \"Grava\" de novo.")},
         {TableNotFound, QStringLiteral("Não foi encontrada a tabela '%1' na base de dados '%2' da pasta '%3'.")},
         {RecordDeleted, QStringLiteral("O registo foi apagado por outro programa.")},
         {DatabaseInUse, QStringLiteral("Não foi possível ler a base de dados '%1': está a ser usada por outro programa (o jogo está aberto?). Feche-o e inicie este programa de novo.")},

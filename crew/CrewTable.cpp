@@ -16,10 +16,6 @@ namespace crew {
 
 namespace {
 
-constexpr std::array<const char *, 10> FieldNames = {
-    "Nome", "Foto", "Profissao", "Valor", "StatusA", "StatusB", "Area", "Saude", "Stress", "Fadiga",
-};
-
 // The names that reach a table's row id unless a column of the table has taken them.
 constexpr std::array<const char *, 3> RowIdNames = {"_rowid_", "rowid", "oid"};
 
@@ -98,7 +94,7 @@ CrewRecord readRecord(sqlite3_stmt *statement)
     CrewRecord row;
     row.bookmark = sqlite3_column_int64(statement, 0);
     // Read before any conversion the texts below make, which would leave the types undefined.
-    for (int column = 1; column <= int(FieldNames.size()); ++column)
+    for (int column = 1; column <= int(CrewTable::FieldNames.size()); ++column)
         row.stored.push_back(storedField(statement, column));
     row.nome = fieldText(statement, 1);
     const StoredField &foto = row.stored[1];

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 struct sqlite3;
@@ -26,6 +27,9 @@ class CrewTable
 public:
     static constexpr char DatabaseName[] = "stshv11.avm";
     static constexpr char TableName[] = "Disponiveis";
+    static constexpr std::array<const char *, 10> FieldNames = {
+        "Nome", "Foto", "Profissao", "Valor", "StatusA", "StatusB", "Area", "Saude", "Stress", "Fadiga",
+    };
     static constexpr int BusyTimeoutMs = 3000;
 
     enum class Seek { First, Last, After, Before, At };

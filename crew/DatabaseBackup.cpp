@@ -1,50 +1,314 @@
 #include "crew/DatabaseBackup.h"
 
+#include "crew/CrewTable.h"
+#include "crew/DescriptorVfs.h"
+#include "crew/FieldText.h"
+#include "crew/GameFolder.h"
 #include "crew/SqliteError.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace crew {
+
+namespace {
+
+const QByteArray BackupName = QByteArray(CrewTable::DatabaseName) + ".bak";
+const QByteArray PartName = BackupName + ".part";
+
+// Closes a descriptor whatever happens.
+class Descriptor
+{
+public:
+    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
+    ~Descriptor()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
+};
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// What a file in the way is, as the message says it ("'...' já existe e ...").
+QString kindOfFile(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return QStringLiteral("é uma ligação simbólica");
+    if (S_ISDIR(mode))
+        return QStringLiteral("é uma pasta");
+    return QStringLiteral("não é um ficheiro normal");
+}
+
+base::Error inTheWay(const GameFolder &folder, const QByteArray &name, const QString &what)
+{
+    return base::makeError(base::FileAlreadyExists, {folder.displayName(name.constData()), QStringLiteral("já existe e ") + what});
+}
+
+// Whether the database in the open file holds a sound crew table: an empty text when it does,
+// otherwise why not. *records is then its number of records.
+QString unsoundness(int descriptor, qint64 *records)
+{
+    const char *vfs = descriptorVfs();
+    if (!vfs)
+        return QStringLiteral("não pôde ser lido");
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(descriptorName(descriptor).constData(), &db, SQLITE_OPEN_READONLY, vfs);
+    QString problem;
+    sqlite3_stmt *statement = nullptr;
+    const auto step = [&](const char *sql) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+        rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        return rc == SQLITE_OK ? (rc = sqlite3_step(statement)) : rc;
+    };
+    if (rc == SQLITE_OK && step("PRAGMA integrity_check") == SQLITE_ROW) {
+        const QString verdict = fieldText(statement, 0);
+        if (verdict != QLatin1String("ok"))
+            problem = QStringLiteral("está danificado (%1)").arg(verdict);
+    } else {
+        problem = (rc & 0xff) == SQLITE_NOTADB ? QStringLiteral("não é uma base de dados")
+                                              : QStringLiteral("está danificado (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    if (problem.isEmpty()) {
+        QStringList columns;
+        if (step("SELECT name FROM pragma_table_info('Disponiveis')") == SQLITE_ROW) {
+            do
+                columns << fieldText(statement, 0);
+            while (sqlite3_step(statement) == SQLITE_ROW);
+        }
+        for (const char *field : CrewTable::FieldNames) {
+            if (!columns.contains(QString::fromLatin1(field), Qt::CaseInsensitive))
+                problem = QStringLiteral("não tem a tabela 'Disponiveis' com os seus campos");
+        }
+    }
+    if (problem.isEmpty()) {
+        if (step("SELECT count(*) FROM \"Disponiveis\"") == SQLITE_ROW)
+            *records = sqlite3_column_int64(statement, 0);
+        else
+            problem = QStringLiteral("está danificado (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return problem;
+}
+
+// An existing ".bak" counts only if it is a regular file that holds a sound crew table.
+base::Error checkExisting(const GameFolder &folder)
+{
+    struct stat info {};
+    if (!folder.status(BackupName.constData(), false, &info))
+        return base::makeError(base::FileAccess, {folder.displayName(BackupName.constData())});
+    if (!S_ISREG(info.st_mode))
+        return inTheWay(folder, BackupName, kindOfFile(info.st_mode));
+    // Non-blocking, so that a FIFO put in its place between the two looks cannot hold the window.
+    const Descriptor file(::openat(folder.descriptor(), BackupName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0)
+        return inTheWay(folder, BackupName,
+            errno == ELOOP ? kindOfFile(S_IFLNK) : QStringLiteral("não pode ser lido (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return inTheWay(folder, BackupName, kindOfFile(info.st_mode));
+    if (info.st_size == 0)
+        return inTheWay(folder, BackupName, QStringLiteral("está vazio"));
+    qint64 records = 0;
+    const QString problem = unsoundness(file.get(), &records);
+    if (!problem.isEmpty())
+        return inTheWay(folder, BackupName, problem);
+    return {};
+}
+
+base::Error cannotCreatePart(const GameFolder &folder, int error)
+{
+    switch (error) {
+    case EEXIST: {
+        struct stat info {};
+        if (folder.status(PartName.constData(), false, &info) && !S_ISREG(info.st_mode))
+            return inTheWay(folder, PartName, kindOfFile(info.st_mode));
+        return inTheWay(folder, PartName, QStringLiteral("está a ser escrito por outro programa ou é de outro utilizador"));
+    }
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return base::makeError(base::FolderReadOnly, {folder.displayPath()});
+    case ENOSPC:
+    case EDQUOT:
+        return base::makeError(base::DiskFull, {folder.displayName(BackupName.constData())});
+    default:
+        return base::makeError(base::FileAccess, {folder.displayName(PartName.constData())});
+    }
+}
+
+// The live file is what was copied: a copy that does not pass is a copy of a damaged file.
+base::Error damaged(const CrewTable &table, const QString &why)
+{
+    return base::makeError(base::DatabaseFailure,
+        {table.filePath(), QStringLiteral("o ficheiro está vazio ou danificado (%1), por isso não foi feita a cópia de "
+                                          "segurança e nada foi gravado. Reponha o ficheiro a partir de uma cópia, ou "
+                                          "reinstale o jogo.").arg(why)});
+}
+
+// Copies the live database, as one snapshot, into the open part file; *records gets the live
+// file's number of records in that snapshot.
+base::Error copyInto(const CrewTable &table, int part, qint64 *records)
+{
+    const GameFolder &folder = table.folder();
+    const QString target = folder.displayName(BackupName.constData());
+    const char *vfs = descriptorVfs();
+    if (!vfs)
+        return base::makeError(base::FileAccess, {target});
+    sqlite3 *copy = nullptr;
+    int rc = sqlite3_open_v2(descriptorName(part).constData(), &copy, SQLITE_OPEN_READWRITE, vfs);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(copy, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const base::Error error = sqliteError(copy, rc, target);
+        sqlite3_close(copy);
+        return error;
+    }
+
+    sqlite3 *live = table.handle();
+    // The count and the copy are read in one transaction, so they see the same records.
+    rc = sqlite3_exec(live, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *count = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(live, "SELECT count(*) FROM \"Disponiveis\"", -1, &count, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(count);
+    base::Error error;
+    if (rc == SQLITE_ROW) {
+        *records = sqlite3_column_int64(count, 0);
+        sqlite3_backup *backup = sqlite3_backup_init(copy, "main", live, "main");
+        if (!backup) {
+            error = sqliteError(copy, sqlite3_errcode(copy), target);
+        } else {
+            rc = sqlite3_backup_step(backup, -1);
+            const int finish = sqlite3_backup_finish(backup);
+            rc = rc == SQLITE_DONE ? finish : rc;
+            const int code = rc & 0xff;
+            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+                error = sqliteError(live, rc, table.filePath());
+            else if (rc != SQLITE_OK)
+                error = sqliteError(copy, rc, target);
+        }
+    } else {
+        const int code = rc & 0xff;
+        error = code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_IOERR || code == SQLITE_NOMEM
+            ? sqliteError(live, rc, table.filePath())
+            : damaged(table, QString::fromUtf8(sqlite3_errmsg(live)));
+    }
+    sqlite3_finalize(count);
+    if (!sqlite3_get_autocommit(live))
+        sqlite3_exec(live, "COMMIT", nullptr, nullptr, nullptr);
+    rc = sqlite3_close(copy);
+    if (!error && rc != SQLITE_OK)
+        error = sqliteError(nullptr, rc, target);
+    return error;
+}
+
+} // namespace
 
 QString DatabaseBackup::backupPath(const QString &databasePath)
 {
     return databasePath + QStringLiteral(".bak");
 }
 
-base::Error DatabaseBackup::ensure(sqlite3 *db, const QString &databasePath)
+void DatabaseBackup::removeLeftover(const GameFolder &folder)
 {
-    const QString target = backupPath(databasePath);
-    if (QFileInfo::exists(target))
-        return {};
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
+    struct stat info {};
+    if (folder.status(PartName.constData(), false, &info) && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+        ::unlinkat(folder.descriptor(), PartName.constData(), 0);
+}
 
-    sqlite3 *copy = nullptr;
-    int rc = sqlite3_open_v2(partial.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_backup *backup = sqlite3_backup_init(copy, "main", db, "main");
-        if (!backup) {
-            rc = sqlite3_errcode(copy);
-        } else {
-            rc = sqlite3_backup_step(backup, -1);
-            const int finish = sqlite3_backup_finish(backup);
-            rc = rc == SQLITE_DONE ? finish : rc;
-        }
+base::Error DatabaseBackup::ensure(const CrewTable &table)
+{
+    if (const base::Error error = table.checkSameFile())
+        return error;
+    const GameFolder &folder = table.folder();
+    struct stat info {};
+    if (folder.status(BackupName.constData(), false, &info))
+        return checkExisting(folder);
+    if (errno != ENOENT)
+        return base::makeError(base::FileAccess, {folder.displayName(BackupName.constData())});
+
+    // Created here or not at all: an existing file or link of that name is never written.
+    const int descriptor = ::openat(folder.descriptor(), PartName.constData(),
+        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return cannotCreatePart(folder, errno);
+    const Descriptor part(descriptor);
+    struct stat made {};
+    const bool known = ::fstat(part.get(), &made) == 0;
+    // Only the part file this call made is removed; another program's file of that name stays.
+    const auto removePart = [&] {
+        struct stat now {};
+        if (known && folder.status(PartName.constData(), false, &now) && sameFile(now, made))
+            ::unlinkat(folder.descriptor(), PartName.constData(), 0);
+    };
+    const auto discard = [&](const base::Error &error) {
+        removePart();
+        return error;
+    };
+
+    qint64 liveRecords = 0;
+    if (const base::Error error = copyInto(table, part.get(), &liveRecords))
+        return discard(error);
+    qint64 copyRecords = -1;
+    const QString problem = unsoundness(part.get(), &copyRecords);
+    if (!problem.isEmpty())
+        return discard(damaged(table, problem));
+    if (copyRecords != liveRecords)
+        return discard(damaged(table, QStringLiteral("a cópia tem %1 registos e o ficheiro %2").arg(copyRecords).arg(liveRecords)));
+    // Private while it was written; once whole, as readable as the file it copies.
+    struct stat live {};
+    if (folder.status(CrewTable::DatabaseName, true, &live))
+        ::fchmod(part.get(), live.st_mode & 0666);
+    if (::fsync(part.get()) != 0)
+        return discard(base::makeError(base::DiskIo,
+            {folder.displayName(PartName.constData()), QString::fromLocal8Bit(std::strerror(errno))}));
+
+    const base::Error replaced = base::makeError(base::FileAlreadyExists,
+        {folder.displayName(PartName.constData()),
+            QStringLiteral("foi substituído ou apagado por outro programa durante a cópia (há outro programa a mexer na pasta do jogo?)")});
+    struct stat named {};
+    if (!known || !folder.status(PartName.constData(), false, &named) || !sameFile(named, made))
+        return replaced;
+    int rc = ::renameat2(folder.descriptor(), PartName.constData(), folder.descriptor(), BackupName.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        // A file system without the no-replace rename: a new link fails just as well on an existing name.
+        rc = ::linkat(folder.descriptor(), PartName.constData(), folder.descriptor(), BackupName.constData(), 0);
+        if (rc == 0)
+            ::unlinkat(folder.descriptor(), PartName.constData(), 0);
     }
-    const bool sourceBusy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
-    const base::Error error = rc == SQLITE_OK ? base::Error{} : sqliteError(copy, rc, sourceBusy ? databasePath : target);
-    const int closed = sqlite3_close(copy);
-    if (error || closed != SQLITE_OK) {
-        QFile::remove(partial);
-        return error ? error : sqliteError(nullptr, closed, target);
+    if (rc != 0) {
+        const int error = errno;
+        removePart();
+        // Another program made a ".bak" in the meantime: it counts if it is sound.
+        if (error == EEXIST)
+            return checkExisting(folder);
+        return cannotCreatePart(folder, error);
     }
-    if (!QFile::rename(partial, target)) {
-        QFile::remove(partial);
-        return base::makeError(base::FileAccess, {target});
+    // The name may have been given to another file between the look above and the rename: what
+    // now bears the name ".bak" is checked, and taken back if it is not the copy.
+    if (!folder.status(BackupName.constData(), false, &named) || !sameFile(named, made)) {
+        ::unlinkat(folder.descriptor(), BackupName.constData(), 0);
+        return replaced;
     }
+    folder.syncEntries();
     return {};
 }
 

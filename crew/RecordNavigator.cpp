@@ -81,7 +81,7 @@ base::Error RecordNavigator::saveBoundFields(const QString &nome, const QByteArr
     if (!m_current)
         return base::makeError(base::NoCurrentRecord);
     if (!m_backedUp) {
-        if (const base::Error error = DatabaseBackup::ensure(m_table.handle(), m_table.filePath()))
+        if (const base::Error error = DatabaseBackup::ensure(m_table))
             return error;
         m_backedUp = true;
     }

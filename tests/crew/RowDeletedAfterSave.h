@@ -1,6 +1,7 @@
 // Plays the game deleting a crew record in the instant between the editor's save and its next
-// read: on a connection opened while an instance lives, the first statement begun after a COMMIT
-// finds the row already deleted through a connection of this object's own.
+// read: on a connection opened while an instance lives, the first statement begun after the
+// COMMIT of an UPDATE finds the row already deleted through a connection of this object's own.
+// (A COMMIT that ends a transaction which only read, as the backup copy's, does not count.)
 #pragma once
 
 #include <QString>
@@ -45,7 +46,9 @@ private:
             const QByteArray sql = QByteArray("DELETE FROM Disponiveis WHERE rowid = ") + QByteArray::number(self->m_rowid);
             self->m_deleted = sqlite3_exec(self->m_game, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK
                 && sqlite3_changes(self->m_game) == 1;
-        } else if (qstrcmp(sqlite3_sql(begun), "COMMIT") == 0) {
+        } else if (qstrncmp(sqlite3_sql(begun), "UPDATE", 6) == 0) {
+            self->m_updated = sqlite3_db_handle(begun);
+        } else if (qstrcmp(sqlite3_sql(begun), "COMMIT") == 0 && self->m_updated == sqlite3_db_handle(begun)) {
             self->m_committed = sqlite3_db_handle(begun);
         }
         return 0;
@@ -53,6 +56,7 @@ private:
 
     static inline RowDeletedAfterSave *s_current = nullptr;
     sqlite3 *m_game = nullptr;
+    sqlite3 *m_updated = nullptr;
     sqlite3 *m_committed = nullptr;
     qint64 m_rowid;
     bool m_deleted = false;

@@ -261,10 +261,7 @@ FaultyVfs &FaultyVfs::install()
 
 FaultyVfs::FileKind FaultyVfs::kindOf(const char *name)
 {
-    // The backup copy's own journal counts as the backup's.
     const QByteArray path(name ? name : "");
-    if (path.contains(".bak"))
-        return FileKind::Backup;
     if (path.endsWith("-journal"))
         return FileKind::Journal;
     return FileKind::Database;

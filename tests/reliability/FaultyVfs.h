@@ -12,7 +12,7 @@ namespace reliability {
 class FaultyVfs
 {
 public:
-    enum class FileKind { Database, Journal, Backup };
+    enum class FileKind { Database, Journal };
 
     // Registers the layer as the default once, and returns it with no fault set.
     static FaultyVfs &install();
@@ -30,7 +30,7 @@ public:
     // Sets no fault, protects nothing and watches no waits.
     void heal();
 
-    // Which kind a file of that name is: the backup (with its journal) and the database's journal by their names.
+    // Which kind a file of that name is: the database's journal by its name.
     static FileKind kindOf(const char *name);
 
     enum class Fault { None, DiskFull, WriteError };

@@ -22,8 +22,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +85,32 @@ public:
 private:
     QProcess m_process;
     bool m_locked = false;
+};
+
+// A limit on the size of the files this process writes, as a disk that fills up while a file
+// grows: the backup copy is written through its own descriptor, not through any SQLite file layer.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
+        if (::getrlimit(RLIMIT_FSIZE, &m_previous) != 0)
+            return;
+        struct rlimit limit = m_previous;
+        limit.rlim_cur = rlim_t(bytes);
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_set)
+            ::setrlimit(RLIMIT_FSIZE, &m_previous);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    struct rlimit m_previous {};
+    bool m_set = false;
 };
 
 // Makes a chain of directories below root whose names are given as bytes, and enters the last;
@@ -208,14 +236,17 @@ void DatabaseFaultsTest::failedSaveKeepsTheEditAndTheFile()
     c.Text3->setText(name);
 
     std::unique_ptr<LockHolder> game;
+    std::unique_ptr<FileSizeLimit> sizeLimit;
     if (fault == QLatin1String("locked")) {
         game = std::make_unique<LockHolder>(path, QStringLiteral("write"));
         QVERIFY(game->isLocked());
+    } else if (fault == QLatin1String("full:backup")) {
+        sizeLimit = std::make_unique<FileSizeLimit>(bytesBefore.size() / 2);
+        QVERIFY(sizeLimit->isSet());
     } else if (fault.startsWith(QLatin1String("full:")) || fault.startsWith(QLatin1String("ioerror:"))) {
         const QString where = fault.section(u':', 1);
-        const FaultyVfs::FileKind kind = where == QLatin1String("backup") ? FaultyVfs::FileKind::Backup
-            : where == QLatin1String("journal")                          ? FaultyVfs::FileKind::Journal
-                                                                         : FaultyVfs::FileKind::Database;
+        const FaultyVfs::FileKind kind = where == QLatin1String("journal") ? FaultyVfs::FileKind::Journal
+                                                                           : FaultyVfs::FileKind::Database;
         if (fault.startsWith(QLatin1String("full:")))
             FaultyVfs::install().fillDisk(kind);
         else
@@ -238,6 +269,7 @@ void DatabaseFaultsTest::failedSaveKeepsTheEditAndTheFile()
 
     // The fault goes away: the player frees space, closes the game, lifts the protection.
     FaultyVfs::install().heal();
+    sizeLimit.reset();
     if (game)
         game->release();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -584,7 +616,7 @@ void DatabaseFaultsTest::gameFolderAtAnyPath_data()
     QTest::addColumn<QList<QByteArray>>("folders"); // below a temporary directory, the first always "d"
     QTest::addColumn<qsizetype>("longerThan");
     QTest::addColumn<bool>("startedInside");
-    QTest::addColumn<int>("number"); // 0: opens
+    QTest::addColumn<int>("number"); // 0: opens and saves
 
     const QByteArray name(200, 'p');
     QTest::newRow("over SQLite's 512 bytes, started inside")
@@ -634,7 +666,18 @@ void DatabaseFaultsTest::gameFolderAtAnyPath()
     QVERIFY2(!opened, qPrintable(opened.description));
     QCOMPARE(navigator.current()->nome, QStringLiteral("Ana"));
     QVERIFY(!navigator.moveNext());
-    QCOMPARE(navigator.current()->nome, QStringLiteral("Bruno"));
+    QVERIFY(!navigator.edit());
+    const base::Error saved = navigator.saveBoundFields(QStringLiteral("Berta"), nullptr);
+    QVERIFY2(!saved, qPrintable(saved.description));
+
+    // Read through copies at a short path by a separate connection.
+    QFile::remove(source);
+    QVERIFY(QFile::copy(Database, source));
+    QCOMPARE(query(source, QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid")), (QStringList{"Ana", "Berta", "Carla"}));
+    QFile::remove(source);
+    QVERIFY(QFile::copy(Database + QStringLiteral(".bak"), source));
+    QCOMPARE(query(source, QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid")), (QStringList{"Ana", "Bruno", "Carla"}));
+    QVERIFY(!QFile::exists(Database + QStringLiteral(".bak.part")));
 }
 
 void DatabaseFaultsTest::crewFileSwappedUnderTheEditor_data()
@@ -645,6 +688,8 @@ void DatabaseFaultsTest::crewFileSwappedUnderTheEditor_data()
     QTest::newRow("another database renamed over it, after a first save") << "replaced" << true;
     QTest::newRow("deleted, after a first save") << "deleted" << true;
     QTest::newRow("renamed away, after a first save") << "renamed" << true;
+    QTest::newRow("another database renamed over it, no backup yet") << "replaced" << false;
+    QTest::newRow("deleted, no backup yet") << "deleted" << false;
 }
 
 void DatabaseFaultsTest::crewFileSwappedUnderTheEditor()
