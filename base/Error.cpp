@@ -26,6 +26,7 @@ const QHash<int, QString> &catalogue()
         {DiskIo, QStringLiteral("Erro de disco ao aceder a '%1': %2")},
         {PathTooLong, QStringLiteral("O caminho '%1' é longo demais para ser aberto: %2. Mova a pasta do jogo para um caminho mais curto, ou inicie o programa dentro dela.")},
         {NotADatabase, QStringLiteral("Não é possível abrir '%1' na pasta '%2': o ficheiro não é uma base de dados reconhecida ou está danificado.")},
+        {DatabaseNeedsWriting, QStringLiteral("Não foi possível ler a base de dados '%1': %2 Dê permissão de escrita e inicie este programa de novo.")},
         {FolderReadOnly, QStringLiteral("Não foi possível gravar: a pasta '%1' do jogo é só de leitura, e o editor precisa de criar ficheiros nela (a cópia de segurança e o diário da base de dados). Dê permissão de escrita na pasta, ou copie o jogo para uma pasta onde possa escrever, e carregue em \"Grava\" de novo.")},
         {TableNotFound, QStringLiteral("Não foi encontrada a tabela '%1' na base de dados '%2' da pasta '%3'.")},
         {RecordDeleted, QStringLiteral("O registo foi apagado por outro programa.")},

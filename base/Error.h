@@ -28,6 +28,7 @@ enum ErrorNumber : int {
     DiskIo = 3043,
     PathTooLong = 3044,
     NotADatabase = 3049,
+    DatabaseNeedsWriting = 3050,
     FolderReadOnly = 3051,
     TableNotFound = 3078,
     RecordDeleted = 3167,

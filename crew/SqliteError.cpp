@@ -1,8 +1,30 @@
 #include "crew/SqliteError.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 namespace crew {
+
+namespace {
+
+// Why a database that is only to be read must be written first.
+QString whyReadingWrites(int resultCode)
+{
+    switch (resultCode) {
+    case SQLITE_READONLY_DIRECTORY:
+    case SQLITE_READONLY_CANTINIT:
+    case SQLITE_READONLY_CANTLOCK:
+        return QStringLiteral("está em modo WAL e, para ser lida, precisa de criar ou escrever os ficheiros '-wal' e "
+                              "'-shm' ao seu lado, mas a pasta do jogo, ou esses ficheiros, são só de leitura.");
+    default:
+        return QStringLiteral("uma gravação interrompida ficou por desfazer (ficheiro '-journal'), e não é possível "
+                              "completá-la porque o ficheiro ou a pasta do jogo são só de leitura.");
+    }
+}
+
+} // namespace
 
 base::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName, Access access)
 {
@@ -18,6 +40,13 @@ base::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName, Ac
         return base::makeError(access == Access::Reading ? base::DatabaseInUse : base::DatabaseLocked, {fileName});
     case SQLITE_READONLY:
     case SQLITE_PERM:
+        // Met while reading, as at start-up, it ends the program: the way out is no "Grava".
+        if (access == Access::Reading)
+            return base::makeError(base::DatabaseNeedsWriting, {fileName, whyReadingWrites(resultCode)});
+        // The journal could not be made beside the file.
+        if (resultCode == SQLITE_READONLY_DIRECTORY)
+            return base::makeError(base::FolderReadOnly,
+                {QDir::toNativeSeparators(QFileInfo(QDir::fromNativeSeparators(fileName)).path())});
         return base::makeError(base::DatabaseReadOnly, {fileName});
     case SQLITE_FULL:
         return base::makeError(base::DiskFull, {fileName});

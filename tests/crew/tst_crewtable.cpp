@@ -5,6 +5,7 @@
 #include "crew/CrewTable.h"
 #include "crew/DatabaseBackup.h"
 #include "crew/RecordNavigator.h"
+#include "crew/SqliteError.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,8 @@ private slots:
     void lockedDatabaseWritesNothingAndCanBeRetried();
     void saveOnDeletedRecordReportsIt();
     void saveOnChangedRecordWaitsForItToBeShownAgain();
+    void sqliteErrorsTellTheCause_data();
+    void sqliteErrorsTellTheCause();
 
 private:
     QString makeGame(QTemporaryDir &dir, const std::vector<FixtureRow> &rows);
@@ -426,6 +429,40 @@ void CrewTableTest::saveOnChangedRecordWaitsForItToBeShownAgain()
     QVERIFY(!navigator.saveBoundFields(QStringLiteral("Novíssimo"), nullptr));
     QCOMPARE(navigator.current()->nome, QStringLiteral("Novíssimo"));
     QCOMPARE(query(path, QStringLiteral("SELECT Nome || Valor FROM Disponiveis")), (QStringList{"Novíssimo5", "Dois1000"}));
+}
+
+void CrewTableTest::sqliteErrorsTellTheCause_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("reading"); // as at start-up and on a move, which end the program
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("told");
+
+    QTest::newRow("a value another row holds") << SQLITE_CONSTRAINT_UNIQUE << false << 3022 << "não admite valores repetidos";
+    QTest::newRow("a key another row holds") << SQLITE_CONSTRAINT_PRIMARYKEY << false << 3022 << "não admite valores repetidos";
+    QTest::newRow("the file moved under the editor") << SQLITE_READONLY_DBMOVED << false << 3197 << "substituído, mudado de nome ou apagado";
+    QTest::newRow("no journal in a read-only folder") << SQLITE_READONLY_DIRECTORY << false << 3051 << "a pasta '/jogo' do jogo é só de leitura";
+    QTest::newRow("a write-protected file") << SQLITE_READONLY << false << 3027 << "Retire a protecção contra escrita";
+    QTest::newRow("WAL in a read-only folder, reading") << SQLITE_READONLY_DIRECTORY << true << 3050 << "modo WAL";
+    QTest::newRow("WAL files read-only, reading") << SQLITE_READONLY_CANTINIT << true << 3050 << "modo WAL";
+    QTest::newRow("a journal to roll back, reading") << SQLITE_READONLY_ROLLBACK << true << 3050 << "gravação interrompida";
+    QTest::newRow("locked, reading") << SQLITE_BUSY << true << 3045 << "inicie este programa de novo";
+    QTest::newRow("locked, writing") << SQLITE_BUSY << false << 3218 << "carregue em \"Grava\" de novo";
+}
+
+void CrewTableTest::sqliteErrorsTellTheCause()
+{
+    QFETCH(int, code);
+    QFETCH(bool, reading);
+    QFETCH(int, number);
+    QFETCH(QString, told);
+
+    const base::Error error = crew::sqliteError(nullptr, code, QStringLiteral("/jogo/stshv11.avm"),
+        reading ? crew::Access::Reading : crew::Access::Writing);
+    QCOMPARE(error.number, number);
+    QVERIFY2(error.description.contains(told), qPrintable(error.description));
+    // A failure met while reading ends the program: no "press Grava" there.
+    QVERIFY2(!reading || !error.description.contains(QStringLiteral("Grava")), qPrintable(error.description));
 }
 
 QTEST_GUILESS_MAIN(CrewTableTest)

@@ -25,6 +25,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +63,52 @@ void writeProtect(const QString &path)
     if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
         FaultyVfs::install().protect(path);
 }
+
+// The game folder write-protected. Root writes through any mode bits: there the test's thread
+// acts on files as another user, who owns the folder and its files and cannot write in it either.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &path) : m_path(path)
+    {
+        struct stat info {};
+        m_saved = ::stat(QFile::encodeName(path).constData(), &info) == 0 && ::chmod(QFile::encodeName(path).constData(), 0555) == 0;
+        m_mode = info.st_mode & 07777;
+        if (m_saved && ::geteuid() == 0) {
+            giveTo(Nobody);
+            ::setfsuid(Nobody);
+            m_switched = true;
+        }
+    }
+    ~ReadOnlyFolder() { lift(); }
+    bool isProtected() const { return m_saved; }
+    void lift()
+    {
+        if (m_switched) {
+            ::setfsuid(0);
+            giveTo(0);
+            m_switched = false;
+        }
+        if (m_saved)
+            ::chmod(QFile::encodeName(m_path).constData(), m_mode);
+        m_saved = false;
+    }
+
+private:
+    static constexpr uid_t Nobody = 65534;
+
+    void giveTo(uid_t user) const
+    {
+        ::chown(QFile::encodeName(m_path).constData(), user, gid_t(-1));
+        for (const QString &name : QDir(m_path).entryList(QDir::Files | QDir::Hidden))
+            ::chown(QFile::encodeName(QDir(m_path).filePath(name)).constData(), user, gid_t(-1));
+    }
+
+    QString m_path;
+    mode_t m_mode = 0;
+    bool m_saved = false;
+    bool m_switched = false;
+};
 
 // Another process holding the file, as the running game does.
 class LockHolder
@@ -195,6 +242,9 @@ void DatabaseFaultsTest::failedSaveKeepsTheEditAndTheFile_data()
     QTest::addColumn<bool>("backupMade");
 
     QTest::newRow("read-only file") << "read-only" << 3027 << "stshv11.avm" << true;
+    QTest::newRow("read-only folder") << "read-only folder" << 3051 << "Dê permissão de escrita na pasta" << false;
+    QTest::newRow("read-only folder, a backup made earlier")
+        << "read-only folder, backup" << 3051 << "Dê permissão de escrita na pasta" << true;
     QTest::newRow("locked by another process") << "locked" << 3218 << "stshv11.avm" << true;
     QTest::newRow("disk full while keeping the backup") << "full:backup" << 61 << "stshv11.avm.bak" << false;
     QTest::newRow("disk full while writing the journal") << "full:journal" << 61 << "stshv11.avm" << true;
@@ -217,9 +267,16 @@ void DatabaseFaultsTest::failedSaveKeepsTheEditAndTheFile()
         QVERIFY(exec(path, QStringLiteral("CREATE TRIGGER Recusa BEFORE UPDATE OF Nome ON Disponiveis "
                                           "BEGIN SELECT RAISE(ABORT, 'nome recusado'); END")));
     const QStringList contentsBefore = query(path, ContentsQuery);
+    if (fault == QLatin1String("read-only folder, backup"))
+        QVERIFY(QFile::copy(path, path + QStringLiteral(".bak")));
+    const QByteArray bytesBefore = fileBytes(path);
+    std::unique_ptr<ReadOnlyFolder> protectedFolder;
     if (fault == QLatin1String("read-only"))
         writeProtect(path);
-    const QByteArray bytesBefore = fileBytes(path);
+    else if (fault.startsWith(QLatin1String("read-only folder"))) {
+        protectedFolder = std::make_unique<ReadOnlyFolder>(dir.path());
+        QVERIFY(protectedFolder->isProtected());
+    }
 
     MessageBoxWatcher watcher;
     auto window = startWindow(dir.path());
@@ -270,6 +327,7 @@ void DatabaseFaultsTest::failedSaveKeepsTheEditAndTheFile()
     // The fault goes away: the player frees space, closes the game, lifts the protection.
     FaultyVfs::install().heal();
     sizeLimit.reset();
+    protectedFolder.reset();
     if (game)
         game->release();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -309,6 +367,7 @@ void DatabaseFaultsTest::unusableFileIsReportedAndEnds_data()
     QTest::newRow("held exclusively by another process") << "exclusive" << 3045 << "stshv11.avm";
     QTest::newRow("columns named rowid, _rowid_ and oid") << "row id shadowed" << 3197 << "_rowid_";
     QTest::newRow("table without rowid") << "without rowid" << 3197 << "_rowid_";
+    QTest::newRow("WAL database in a read-only folder") << "WAL, read-only folder" << 3050 << "modo WAL";
 }
 
 void DatabaseFaultsTest::unusableFileIsReportedAndEnds()
@@ -344,10 +403,16 @@ void DatabaseFaultsTest::unusableFileIsReportedAndEnds()
             out.write("Nome;Foto\nAna;\n");
     } else {
         QVERIFY(createCrewDatabase(path, many));
-        if (file != QLatin1String("exclusive")) {
+        if (file != QLatin1String("exclusive") && file != QLatin1String("WAL, read-only folder")) {
             QFile out(path);
             QVERIFY(out.resize(file == QLatin1String("header") ? 60 : out.size() / 3));
         }
+    }
+    std::unique_ptr<ReadOnlyFolder> protectedFolder;
+    if (file == QLatin1String("WAL, read-only folder")) {
+        QVERIFY(exec(path, QStringLiteral("PRAGMA journal_mode = WAL")));
+        protectedFolder = std::make_unique<ReadOnlyFolder>(dir.path());
+        QVERIFY(protectedFolder->isProtected());
     }
     std::unique_ptr<LockHolder> game;
     if (file == QLatin1String("exclusive")) {
@@ -371,6 +436,7 @@ void DatabaseFaultsTest::unusableFileIsReportedAndEnds()
 
     if (game)
         game->release();
+    protectedFolder.reset();
     QCOMPARE(fileBytes(path), bytesBefore);
     const QStringList leftBehind = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(leftBehind, QStringList{Database});
