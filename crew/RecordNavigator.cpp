@@ -13,6 +13,7 @@ base::Error RecordNavigator::open(const QString &directory)
     m_backedUp = false;
     if (const base::Error error = m_table.open(directory))
         return error;
+    DatabaseBackup::removeLeftover(m_table.folder());
     return move(CrewTable::Seek::First);
 }
 

@@ -25,7 +25,8 @@ class RecordNavigator : public QObject
 public:
     explicit RecordNavigator(QObject *parent = nullptr);
 
-    // Opens the database in directory, makes the first record current.
+    // Opens the database in directory, makes the first record current. A part file left by
+    // a backup copy that was interrupted is removed.
     base::Error open(const QString &directory);
 
     const std::optional<CrewRecord> &current() const { return m_current; }

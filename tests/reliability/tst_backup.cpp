@@ -93,6 +93,8 @@ private slots:
     void unsoundCrewFileIsNotCopied_data();
     void unsoundCrewFileIsNotCopied();
     void raceForThePartFileWritesNothingOutside();
+    void leftoverPartFileAtStart_data();
+    void leftoverPartFileAtStart();
 };
 
 void BackupTest::initTestCase()
@@ -344,6 +346,64 @@ void BackupTest::raceForThePartFileWritesNothingOutside()
         QCOMPARE(query(game.filePath(Backup), NamesQuery), original);
         QCOMPARE(query(path, NamesQuery).first(), QStringLiteral("Nova"));
     }
+}
+
+void BackupTest::leftoverPartFileAtStart_data()
+{
+    QTest::addColumn<QString>("thing");
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("half a copy, left by a copy that was killed") << "half" << true;
+    QTest::newRow("a link to a file outside") << "link" << false;
+    QTest::newRow("a directory") << "directory" << false;
+    QTest::newRow("half a copy of another user's") << "other user's" << false;
+}
+
+void BackupTest::leftoverPartFileAtStart()
+{
+    QFETCH(QString, thing);
+    QFETCH(bool, removed);
+
+    if (thing == QLatin1String("other user's") && ::geteuid() != 0)
+        QSKIP("only root can make a file of another user's");
+    QTemporaryDir game;
+    QTemporaryDir outside;
+    const QString path = game.filePath(Database);
+    const QString part = game.filePath(Part);
+    QVERIFY(createCrewDatabase(path, crewOf(60, 24)));
+    const QByteArray crewBytes = fileBytes(path);
+    const QString target = outside.filePath(QStringLiteral("alvo"));
+    {
+        QFile text(target);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("de outro programa");
+    }
+    if (thing == QLatin1String("link")) {
+        QVERIFY(QFile::link(target, part));
+    } else if (thing == QLatin1String("directory")) {
+        QVERIFY(QDir(game.path()).mkdir(Part));
+    } else {
+        QFile half(part);
+        QVERIFY(half.open(QIODevice::WriteOnly));
+        half.write(crewBytes.left(crewBytes.size() / 2));
+        half.close();
+        if (thing == QLatin1String("other user's"))
+            QVERIFY(::chown(QFile::encodeName(part).constData(), 65534, 65534) == 0);
+    }
+    const QStringList gameBefore = inventory(game.path());
+    const QStringList outsideBefore = inventory(outside.path());
+
+    MessageBoxWatcher watcher;
+    auto window = startWindow(game.path());
+    QVERIFY(window);
+    QVERIFY(!window->ended());
+    QVERIFY(watcher.boxes().isEmpty());
+    QCOMPARE(inventory(outside.path()), outsideBefore);
+    QStringList expected = gameBefore;
+    if (removed)
+        expected.removeIf([](const QString &entry) { return entry.startsWith(Part + u':'); });
+    QCOMPARE(inventory(game.path()), expected);
+    QCOMPARE(fileBytes(path), crewBytes);
 }
 
 ZYL_TEST_MAIN(BackupTest)
