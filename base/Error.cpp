@@ -11,6 +11,7 @@ const QHash<int, QString> &catalogue()
     static const QHash<int, QString> table = {
         {OutOfMemory, QStringLiteral("Memória insuficiente.")},
         {FileNotFound, QStringLiteral("Ficheiro não encontrado: '%1'.")},
+        {BadFileName, QStringLiteral("'%1' não é a base de dados da tripulação: o editor abre só o ficheiro '%2' da pasta do jogo.")},
         {FileAccess, QStringLiteral("Erro de acesso ao caminho ou ficheiro '%1'.")},
         {DiskFull, QStringLiteral("Disco cheio: não foi possível gravar em '%1'. Liberte espaço no disco e carregue em \"Grava\" de novo.")},
         {DeviceUnavailable, QStringLiteral("Dispositivo não disponível: '%1'.")},

@@ -13,6 +13,7 @@ enum ErrorNumber : int {
     NoError = 0,
     OutOfMemory = 7,
     FileNotFound = 53,
+    BadFileName = 64,
     FileAccess = 75,
     DiskFull = 61,
     DeviceUnavailable = 68,
