@@ -44,10 +44,10 @@ grep -q "<release version=\"$version\"" "${metainfo[0]}" || fail "the metadata's
 grep -q '<project_license>GPL-3.0-or-later</project_license>' "${metainfo[0]}" || fail "the metadata names no licence"
 
 echo "== file type"
-mime=$root/mime-check
+mime=$root/check/mime
 mkdir -p "$mime/packages"
 cp /usr/share/mime/packages/freedesktop.org.xml "$root/usr/share/mime/packages/zylcrew.xml" "$mime/packages/"
-update-mime-database "$mime" 2>&1 | tee "$root/mime.log"
+XDG_DATA_HOME=$root/check update-mime-database "$mime" 2>&1 | tee "$root/mime.log"
 [ ! -s "$root/mime.log" ] || fail "update-mime-database complains about the file type"
 grep -q '^50:application/x-zylcrew-crew:stshv11.avm:cs$' "$mime/globs2" || fail "no case-sensitive glob for stshv11.avm"
 grep -qx 'application/x-zylcrew-crew application/vnd.sqlite3' "$mime/subclasses" || fail "the type is no SQLite subclass"
