@@ -24,7 +24,7 @@ module=$(find "$root" -name libzylcue.so)
 [ -n "$module" ] || fail "no sound module installed"
 for file in "$root/bin/zylcrew" "$launcher" "$module"; do
     for dir in "$BUILD_DIR" "$SOURCE_DIR"; do
-        ! strings "$file" | grep -qF "$dir" || fail "${file#$root/} carries the path $dir"
+        ! strings "$file" | grep -qF "$dir" || fail "${file#"$root"/} carries the path $dir"
     done
 done
 

@@ -66,7 +66,7 @@ module=$(find "$root/usr/lib" -name libzylcue.so)
 [ -n "$module" ] || fail "no sound module under /usr/lib"
 case $module in
 "$root"/usr/lib/*/zylcrew/libzylcue.so) ;;
-*) fail "the sound module is not in a private library folder: ${module#$root}" ;;
+*) fail "the sound module is not in a private library folder: ${module#"$root"}" ;;
 esac
 notes=$(readelf -p .note.zylcrew.version "$root/usr/bin/zylcrew" 2>&1)
 for entry in "ProductVersion=$version" "FileVersion=1.02.0004" \
@@ -78,7 +78,7 @@ for file in "$root/usr/bin/zylcrew" "$root/usr/bin/zylcrew-open" $module; do
     for dir in "$source_dir" "${build_dirs[@]}"; do
         dir=$(cd "$dir" && pwd -P)
         if strings "$file" | grep -qF "$dir"; then
-            fail "${file#$root} carries the path $dir"
+            fail "${file#"$root"} carries the path $dir"
         fi
     done
 done
