@@ -30,7 +30,7 @@ version=$(grep -m1 -o 'project(zylcrew VERSION [0-9.]*' "$source_dir/CMakeLists.
 
 echo "== lintian"
 # --fail-on error: warnings are printed and explained in the README, errors fail.
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
 echo "== desktop entry"
 desktop-file-validate "$root/usr/share/applications/zylcrew.desktop" || fail "the desktop entry does not validate"
