@@ -5,10 +5,12 @@
 # in that folder, the cues reach a private sound server's null sink through the installed
 # sound module, a rename is saved, and the launcher remembers the folder for a start without
 # an argument. No installed program carries a path of the build or source tree.
-# Arguments: the program, the crew database generator, the build tree, the source tree.
+# Arguments: the program, the crew database generator, the build tree, the source tree, and
+# "sanitized" for a build with the sanitizers, whose checks name source files in the programs.
 source "$(dirname "$0")/lib.sh" "$1" "$2"
 BUILD_DIR=$(cd "$3" && pwd -P)
 SOURCE_DIR=$(cd "$4" && pwd -P)
+SANITIZED=${5:-plain}
 SOUND_SERVER=$SOURCE_DIR/tests/support/sound-server
 
 for tool in parecord sox; do
@@ -23,6 +25,7 @@ launcher=$root/bin/zylcrew-open
 module=$(find "$root" -name libzylcue.so)
 [ -n "$module" ] || fail "no sound module installed"
 for file in "$root/bin/zylcrew" "$launcher" "$module"; do
+    [ "$SANITIZED" = sanitized ] && break
     for dir in "$BUILD_DIR" "$SOURCE_DIR"; do
         ! strings "$file" | grep -qF "$dir" || fail "${file#"$root"/} carries the path $dir"
     done
