@@ -102,6 +102,21 @@ wait_app 10
 
 # With no folder remembered, the launcher asks for one; a folder without a crew database
 # is refused and the chooser asks again; the folder picked is opened and remembered.
+# accept_chooser CHOOSER: Return in the chooser once what was typed has settled. Its completer
+# may be showing its list of names, a short window of its own that would take the Return
+# for itself: Escape closes that list first.
+accept_chooser() {
+    local id
+    sleep 1
+    for id in $(app_windows); do
+        [ "$id" != "$1" ] || continue
+        if [ "$(xwininfo -id "$id" | awk '/^ *Height:/ { print $2 }')" -lt 100 ]; then
+            key Escape
+        fi
+    done
+    key Return
+}
+
 rm -f "$config/zylcrew/zylcrew-open.conf"
 other=$WORK/other-game
 make_game_dir "$other" 3
@@ -111,16 +126,28 @@ chooser=$(timeout 10 xdotool search --sync --onlyvisible --pid "$APP_PID" --name
 xdotool windowfocus --sync "$chooser" || fail "cannot focus the chooser"
 key ctrl+a
 type_text "$elsewhere"
-key Return
-find_message_box
-[ "$(window_name "$BOX")" = zylcrew-open ] || fail "the refusal's title is '$(window_name "$BOX")'"
+accept_chooser "$chooser"
+# The refusal: a message box titled zylcrew-open (the completer's list has that name too,
+# but is a short window).
+BOX=""
+for tries in $(seq 50); do
+    for id in $(app_windows); do
+        if [ "$(window_name "$id")" = zylcrew-open ] &&
+            [ "$(xwininfo -id "$id" | awk '/^ *Height:/ { print $2 }')" -ge 100 ]; then
+            BOX=$id
+        fi
+    done
+    [ -z "$BOX" ] || break
+    sleep 0.2
+done
+[ -n "$BOX" ] || fail "no refusal appeared for a folder without a crew database"
 xdotool windowfocus --sync "$BOX" && key Return
 chooser=$(timeout 10 xdotool search --sync --onlyvisible --pid "$APP_PID" --name 'Escolha a pasta do jogo' | head -n 1)
 [ -n "$chooser" ] || fail "the chooser did not ask again"
 xdotool windowfocus --sync "$chooser" || fail "cannot focus the chooser"
 key ctrl+a
 type_text "$other"
-key Return
+accept_chooser "$chooser"
 find_window
 [ "$(readlink "/proc/$APP_PID/cwd")" = "$(cd "$other" && pwd -P)" ] ||
     fail "the editor runs in $(readlink "/proc/$APP_PID/cwd"), not in the folder picked"
