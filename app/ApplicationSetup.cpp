@@ -12,6 +12,8 @@ void setUpApplication()
 {
     QApplication::setApplicationName(QString::fromLatin1(resources::ProgramName));
     QApplication::setApplicationVersion(QString::fromLatin1(resources::Version));
+    // The window and the menu entry (zylcrew.desktop) are one application to the desktop.
+    QApplication::setDesktopFileName(QStringLiteral("zylcrew"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QFont dialogFont(QStringLiteral("Liberation Sans"), 8);
     // The design's labels were sized for a slightly narrower face: at 96% width the

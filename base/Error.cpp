@@ -12,6 +12,7 @@ const QHash<int, QString> &catalogue()
         {OutOfMemory, QStringLiteral("Memória insuficiente.")},
         {FileNotFound, QStringLiteral("Ficheiro não encontrado: '%1'.")},
         {FileAlreadyExists, QStringLiteral("Não foi possível fazer a cópia de segurança antes de gravar: '%1' %2. Mude-lhe o nome ou tire-o da pasta do jogo e carregue em \"Grava\" de novo. Nada foi gravado.")},
+        {BadFileName, QStringLiteral("'%1' não é a base de dados da tripulação: o editor abre só o ficheiro '%2' da pasta do jogo.")},
         {FileAccess, QStringLiteral("Erro de acesso ao caminho ou ficheiro '%1'.")},
         {DiskFull, QStringLiteral("Disco cheio: não foi possível gravar em '%1'. Liberte espaço no disco e carregue em \"Grava\" de novo.")},
         {DeviceUnavailable, QStringLiteral("Dispositivo não disponível: '%1'.")},

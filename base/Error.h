@@ -14,6 +14,7 @@ enum ErrorNumber : int {
     OutOfMemory = 7,
     FileNotFound = 53,
     FileAlreadyExists = 58,
+    BadFileName = 64,
     FileAccess = 75,
     DiskFull = 61,
     DeviceUnavailable = 68,

@@ -35,8 +35,14 @@ done
 WORK=$(mktemp -d)
 APP_PID=""
 WID=""
+# Commands a test adds to run at its end, before the program is killed and WORK removed.
+AT_EXIT=()
 
 cleanup() {
+    local command
+    for command in "${AT_EXIT[@]}"; do
+        eval "$command"
+    done
     if [ -n "$APP_PID" ]; then
         kill -9 "$APP_PID" 2>/dev/null
         wait "$APP_PID" 2>/dev/null

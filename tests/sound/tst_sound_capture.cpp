@@ -1,6 +1,7 @@
-// The click as it reaches a sound server: the test starts its own PulseAudio server with a
-// null sink, records the sink's monitor while play_cue plays, and measures the recording
-// with sox. Skipped where pulseaudio, its utilities or sox are not installed.
+// The click as it reaches a sound server: the test starts a sound server of its own with a
+// null sink (tests/support/sound-server: PulseAudio, or PipeWire's PulseAudio service where
+// PipeWire is installed), records the sink's monitor while play_cue plays, and measures the
+// recording with sox. Skipped where no such server, PulseAudio's utilities or sox are installed.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -81,10 +82,16 @@ qint64 SoundCaptureTest::sinkLatencyMicroseconds()
 
 void SoundCaptureTest::initTestCase()
 {
-    for (const char *tool : {"pulseaudio", "pactl", "parecord", "pacat", "sox"}) {
+    for (const char *tool : {"pactl", "parecord", "pacat", "sox"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool))));
     }
+    QProcess kind;
+    kind.start(QStringLiteral(SOUND_SERVER), {QStringLiteral("kind")});
+    QVERIFY(kind.waitForFinished(ProcessTimeoutMs));
+    const QString server = QString::fromLocal8Bit(kind.readAllStandardOutput()).trimmed();
+    if (server == QLatin1String("none"))
+        QSKIP("no sound server to start: neither PulseAudio nor PipeWire's PulseAudio service is installed");
     QVERIFY(m_runtime.isValid());
 
     // A server of the test's own, found through its runtime directory only.
@@ -93,13 +100,9 @@ void SoundCaptureTest::initTestCase()
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
     m_environment.insert(QStringLiteral("HOME"), m_runtime.path());
     QString errors;
-    m_serverStarted = run(QStringLiteral("pulseaudio"),
-                          {QStringLiteral("-D"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
-                           QStringLiteral("--disallow-exit"),
-                           QStringLiteral("--load=module-native-protocol-unix"),
-                           QStringLiteral("--load=module-null-sink sink_name=cap")},
-                          &errors);
+    m_serverStarted = run(QStringLiteral(SOUND_SERVER), {QStringLiteral("start"), m_runtime.path()}, &errors);
     QVERIFY2(m_serverStarted, qPrintable(errors));
+    qInfo("sound server: %s", qPrintable(server));
 
     // A null sink renders only while something plays into it, and an idle one has rendered
     // up to two seconds ahead. A low-latency stream of silence keeps it running like a sound
@@ -119,7 +122,7 @@ void SoundCaptureTest::cleanupTestCase()
         m_silence->waitForFinished();
     }
     if (m_serverStarted)
-        run(QStringLiteral("pulseaudio"), {QStringLiteral("--kill")});
+        run(QStringLiteral(SOUND_SERVER), {QStringLiteral("stop"), m_runtime.path()});
 }
 
 void SoundCaptureTest::cueIsHeardAtItsLength_data()

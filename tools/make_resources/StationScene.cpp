@@ -205,12 +205,16 @@ QImage StationScene::background()
     return picture;
 }
 
-QImage StationScene::icon()
+QImage StationScene::icon(int size)
 {
-    QImage picture(32, 32, QImage::Format_ARGB32);
+    // Below its own size each shape would fall between pixels: the drawing is reduced instead.
+    if (size < IconSize)
+        return icon(IconSize).scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage picture(size, size, QImage::Format_ARGB32);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::Antialiasing, size != IconSize);
+    p.scale(qreal(size) / IconSize, qreal(size) / IconSize);
 
     // Dark round badge with a planet and the station across it.
     p.setPen(QPen(QColor(0, 255, 255), 1));
