@@ -182,6 +182,9 @@ void WindowDesign::build(QWidget *window)
     QWidget::setTabOrder(cmdAdd, cmdUpdate);
     QWidget::setTabOrder(cmdUpdate, Picture1);
     QWidget::setTabOrder(Picture1, Text3);
+
+    Data1->takeKeysFrom(Text3);
+    Data1->takeKeysFrom(Text1);
 }
 
 } // namespace app
