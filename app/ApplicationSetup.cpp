@@ -1,5 +1,6 @@
 #include "app/ApplicationSetup.h"
 
+#include "app/AccessibleControls.h"
 #include "resources/Version.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ void setUpApplication()
     // longest caption, "Nome do Tripulante:", fits its label instead of losing its colon.
     dialogFont.setStretch(96);
     QApplication::setFont(dialogFont);
+    installAccessibleControls();
 }
 
 } // namespace app
