@@ -16,10 +16,12 @@
 #include "sound/SoundCues.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -64,6 +66,8 @@ private slots:
     void resizingMovesNothing();
     void shortcutsPageTheCrew_data();
     void shortcutsPageTheCrew();
+    void textBoxMenuIsPortuguese_data();
+    void textBoxMenuIsPortuguese();
 
 private:
     QString makeGame(QTemporaryDir &dir, const std::vector<FixtureRow> &rows);
@@ -833,6 +837,38 @@ void WindowTest::shortcutsPageTheCrew()
     }
     QCOMPARE(query(dir.filePath(QStringLiteral("stshv11.avm")), QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid")),
         (QStringList{"Ana", "Bruno", "Carla", "Dora"}));
+}
+
+// Runs again with an English desktop (tests/app/CMakeLists.txt): Qt's texts follow the program's language.
+void WindowTest::textBoxMenuIsPortuguese_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("Text3") << "Text3";
+    QTest::newRow("Text1") << "Text1";
+}
+
+void WindowTest::textBoxMenuIsPortuguese()
+{
+    QFETCH(QString, box);
+
+    QTemporaryDir dir;
+    QVERIFY(!makeGame(dir, {{QStringLiteral("Ana")}}).isEmpty());
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    auto *edit = window->findChild<QLineEdit *>(box);
+    QVERIFY(edit);
+    edit->setFocus();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, edit->rect().center(), edit->mapToGlobal(edit->rect().center()));
+    QApplication::sendEvent(edit, &event);
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    auto *menu = static_cast<QMenu *>(QApplication::activePopupWidget());
+    QStringList entries;
+    for (const QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            entries << action->text().section(u'\t', 0, 0); // the key after a tab, where one is shown
+    }
+    menu->close();
+    QCOMPARE(entries, (QStringList{"&Desfazer", "&Refazer", "Cor&tar", "&Copiar", "Co&lar", "Apagar", "Seleccionar Tudo"}));
 }
 
 ZYL_TEST_MAIN(WindowTest)
