@@ -17,7 +17,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QTimer>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QWindow>
 
 namespace app {
 
@@ -73,18 +75,31 @@ void ContactosISS::start(const QString &directory)
     m_photoBrowser->start(QFile::encodeName(directory), browser::MountTable::read());
 }
 
-void ContactosISS::showEvent(QShowEvent *event)
+void ContactosISS::moveEvent(QMoveEvent *event)
 {
-    QWidget::showEvent(event);
-    if (m_placed)
+    QWidget::moveEvent(event);
+    fitFrameToDesign();
+}
+
+void ContactosISS::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitFrameToDesign();
+}
+
+// The design gives the outer place and size. The place is the frame's already; the frame
+// takes its share of the size from the client area once it is known: as the window is made
+// on some platforms, while a window manager frames the window only after it is shown, moving
+// the client area into the frame. A frame may have a title bar and no side borders.
+void ContactosISS::fitFrameToDesign()
+{
+    if (m_frameFitted || !windowHandle())
         return;
-    m_placed = true;
-    // The design gives the outer size; a window manager's frame takes its share from the client area.
-    QTimer::singleShot(0, this, [this] {
-        const QSize decoration = frameGeometry().size() - geometry().size();
-        if (!decoration.isEmpty())
-            resize(WindowDesign::OuterWidth - decoration.width(), WindowDesign::OuterHeight - decoration.height());
-    });
+    const QSize decoration = frameGeometry().size() - geometry().size();
+    if (decoration.isNull())
+        return;
+    m_frameFitted = true;
+    resize(WindowDesign::OuterWidth - decoration.width(), WindowDesign::OuterHeight - decoration.height());
 }
 
 void ContactosISS::fillBoundControls()

@@ -53,7 +53,8 @@ public slots:
     void Data1_Reposition();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fillBoundControls();
@@ -63,6 +64,7 @@ private:
     void reportRecoverable(const base::Error &error);
     void File1_LoadFailed();
     void endProgram(int exitCode);
+    void fitFrameToDesign();
 
     WindowDesign m_controls;
     crew::RecordNavigator m_navigator;
@@ -71,7 +73,7 @@ private:
     QString m_nameToSave;
     QPixmap m_formPicture;
     bool m_ended = false;
-    bool m_placed = false;
+    bool m_frameFitted = false;
     int m_exitCode = 0;
 };
 
