@@ -4,6 +4,7 @@
 #include "app/CommandButton.h"
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
+#include "app/StandardError.h"
 #include "app/StoredPictures.h"
 #include "browser/MountTable.h"
 #include "browser/PhotoBrowser.h"
@@ -222,19 +223,19 @@ void ContactosISS::reportUntrapped(const base::Error &error)
     if (m_ended)
         return;
     m_ended = true;
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
-        QStringLiteral("Erro de execução '%1':\n\n%2").arg(error.number).arg(error.description), QMessageBox::Ok,
-        isVisible() ? this : nullptr);
-    box.exec();
+    showError(QMessageBox::Critical, QStringLiteral("Erro de execução '%1':\n\n%2").arg(error.number).arg(error.description));
     endProgram(1);
 }
 
-void ContactosISS::File1_LoadFailed()
+void ContactosISS::File1_LoadFailed(const QString &fullName, const base::Error &error)
 {
     if (m_ended)
         return;
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), QStringLiteral("Não encontra o Ficheiro *.BMP"),
-        QMessageBox::Ok, this);
+    // The box says what the design says of every load that fails; the real reason goes to
+    // standard error only.
+    const QString message = QStringLiteral("Não encontra o Ficheiro *.BMP");
+    writeToStandardError(QStringLiteral("%1: %2: erro %3: %4").arg(message, fullName).arg(error.number).arg(error.description));
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), message, QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -242,8 +243,13 @@ void ContactosISS::reportRecoverable(const base::Error &error)
 {
     if (m_ended)
         return;
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-        QStringLiteral("Erro %1:\n\n%2").arg(error.number).arg(error.description), QMessageBox::Ok, this);
+    showError(QMessageBox::Warning, QStringLiteral("Erro %1:\n\n%2").arg(error.number).arg(error.description));
+}
+
+void ContactosISS::showError(QMessageBox::Icon icon, const QString &text)
+{
+    writeToStandardError(text);
+    QMessageBox box(icon, QCoreApplication::applicationName(), text, QMessageBox::Ok, isVisible() ? this : nullptr);
     box.exec();
 }
 

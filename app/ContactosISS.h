@@ -8,6 +8,7 @@
 #include "pictures/PictureFile.h"
 
 #include <QByteArray>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
 
@@ -62,7 +63,9 @@ private:
     void playClickCue();
     void reportUntrapped(const base::Error &error);
     void reportRecoverable(const base::Error &error);
-    void File1_LoadFailed();
+    void File1_LoadFailed(const QString &fullName, const base::Error &error);
+    // A message box with the application's title, its text also on standard error.
+    void showError(QMessageBox::Icon icon, const QString &text);
     void endProgram(int exitCode);
     void fitFrameToDesign();
 
