@@ -25,7 +25,10 @@ fail() {
     exit 1
 }
 
-[ -n "${DISPLAY:-}" ] || skip "DISPLAY is not set"
+# A test that makes its own display, or needs none, sets NEEDS_DISPLAY=no before sourcing this.
+if [ "${NEEDS_DISPLAY:-yes}" = yes ]; then
+    [ -n "${DISPLAY:-}" ] || skip "DISPLAY is not set"
+fi
 for tool in xdotool xwininfo xprop xclip sqlite3; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done

@@ -2,6 +2,7 @@
 # Under a window manager (openbox) the window's outer frame, decorations included, has the
 # design's place and size, as the window has without one; closing it from the title bar
 # while "Grava" waits ends the program and writes nothing.
+NEEDS_DISPLAY=no
 source "$(dirname "$0")/lib.sh" "$@"
 
 own_display_with_window_manager
