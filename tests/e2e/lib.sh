@@ -40,10 +40,11 @@ APP_PID=""
 WID=""
 OWN_XVFB_PID=""
 OPENBOX_PID=""
+BUS_PID=""
 
 cleanup() {
     local pid
-    for pid in "$APP_PID" "$OPENBOX_PID" "$OWN_XVFB_PID"; do
+    for pid in "$APP_PID" "$OPENBOX_PID" "$OWN_XVFB_PID" "$BUS_PID"; do
         if [ -n "$pid" ]; then
             kill -9 "$pid" 2>/dev/null
             wait "$pid" 2>/dev/null
@@ -176,6 +177,18 @@ own_display_with_window_manager() {
         [ "$tries" -le 100 ] && kill -0 "$OPENBOX_PID" 2>/dev/null || fail "openbox did not start: $(cat "$WORK/openbox.log")"
         sleep 0.1
     done
+}
+
+# private_session_bus: a D-Bus session bus of the test's own in DBUS_SESSION_BUS_ADDRESS; the
+# services it starts on demand, the accessibility bus among them, end with it.
+private_session_bus() {
+    command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+    dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+        3>"$WORK/bus.address" 4>"$WORK/bus.pid" 2>"$WORK/bus.log" </dev/null ||
+        fail "cannot start a session bus: $(cat "$WORK/bus.log")"
+    BUS_PID=$(cat "$WORK/bus.pid")
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$WORK/bus.address")
+    export DBUS_SESSION_BUS_ADDRESS
 }
 
 # frame_geometry ID: "left top width height" of a window's outer frame, decorations included,
