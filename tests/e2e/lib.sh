@@ -41,6 +41,7 @@ WID=""
 OWN_XVFB_PID=""
 OPENBOX_PID=""
 BUS_PID=""
+SOUND_HOME=""
 
 cleanup() {
     local pid
@@ -50,6 +51,9 @@ cleanup() {
             wait "$pid" 2>/dev/null
         fi
     done
+    if [ -n "$SOUND_HOME" ]; then
+        pulseaudio --kill 2>/dev/null
+    fi
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -189,6 +193,40 @@ private_session_bus() {
     BUS_PID=$(cat "$WORK/bus.pid")
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$WORK/bus.address")
     export DBUS_SESSION_BUS_ADDRESS
+}
+
+# private_sound_server: a PulseAudio server of the test's own with one null sink, "cap", whose
+# monitor can be recorded. The program, pactl and parecord started afterwards find it through
+# the runtime folder in XDG_RUNTIME_DIR and HOME.
+private_sound_server() {
+    local tool
+    for tool in pulseaudio pactl parecord; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed"
+    done
+    SOUND_HOME="$WORK/sound"
+    mkdir -m 700 "$SOUND_HOME" || fail "cannot create $SOUND_HOME"
+    export XDG_RUNTIME_DIR="$SOUND_HOME" HOME="$SOUND_HOME"
+    unset PULSE_SERVER
+    pulseaudio -D -n --exit-idle-time=-1 --disallow-exit --load=module-native-protocol-unix \
+        "--load=module-null-sink sink_name=cap" >"$WORK/sound.log" 2>&1 ||
+        fail "cannot start a sound server: $(cat "$WORK/sound.log")"
+}
+
+# wait_for_stream: the program's sink input on the private sound server, as pactl lists it,
+# in STREAM, within 5 seconds; the program's first cue opens it and it stays.
+wait_for_stream() {
+    local tries=0
+    while :; do
+        STREAM=$(pactl list sink-inputs | awk -v pid="application.process.id = \"$APP_PID\"" '
+            /^Sink Input #/ { if (found) exit; block = "" }
+            { block = block $0 "\n" }
+            index($0, pid) { found = 1 }
+            END { if (found) printf "%s", block }')
+        [ -n "$STREAM" ] && return 0
+        tries=$((tries + 1))
+        [ "$tries" -le 50 ] || fail "the sound server has no stream of the program: $(pactl list sink-inputs)"
+        sleep 0.1
+    done
 }
 
 # frame_geometry ID: "left top width height" of a window's outer frame, decorations included,
