@@ -200,7 +200,7 @@ private_session_bus() {
 # the runtime folder in XDG_RUNTIME_DIR and HOME.
 private_sound_server() {
     local tool
-    for tool in pulseaudio pactl parecord; do
+    for tool in pulseaudio pactl parecord pacat; do
         command -v "$tool" >/dev/null || skip "$tool is not installed"
     done
     SOUND_HOME="$WORK/sound"

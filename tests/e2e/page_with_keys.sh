@@ -14,7 +14,10 @@ find_window
 expect_text3 "$(name_of "$WORK/game/$DB" 1)"
 # Once the start-up cue has opened the stream and sounded, what is recorded is the keys' cues.
 wait_for_stream
-sleep 0.5
+sleep 1
+# A null sink with nothing playing renders ahead of time; a stream of silence keeps it in step.
+pacat --playback --latency-msec=20 -d cap /dev/zero &
+silence=$!
 parecord --latency-msec=20 -d cap.monitor --file-format=wav "$WORK/heard.wav" &
 recorder=$!
 tries=0
@@ -38,9 +41,12 @@ for ((i = 0; i < ${#steps[@]}; i += 2)); do
 done
 kill -INT "$recorder"
 wait "$recorder"
+kill "$silence"
+wait "$silence" 2>/dev/null
 
-heard=$(/usr/bin/python3 "$(dirname "$0")/count_sounds.py" "$WORK/heard.wav") || fail "cannot read the recording"
-[ "$heard" -eq 4 ] || fail "four moves played $heard cues"
+read -r heard onsets <<<"$(/usr/bin/python3 "$(dirname "$0")/count_sounds.py" "$WORK/heard.wav")" ||
+    fail "cannot read the recording"
+[ "$heard" = 4 ] || fail "four moves played $heard cues, begun at $onsets s"
 
 click_control BotaoFecha
 wait_app 10
