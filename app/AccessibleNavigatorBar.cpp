@@ -7,7 +7,8 @@ namespace app {
 
 namespace {
 
-constexpr NavigatorBar::Button Buttons[] = {NavigatorBar::First, NavigatorBar::Previous, NavigatorBar::Next, NavigatorBar::Last};
+constexpr NavigatorBar::Button Buttons[] = {
+    NavigatorBar::First, NavigatorBar::Previous, NavigatorBar::Next, NavigatorBar::Last};
 
 } // namespace
 

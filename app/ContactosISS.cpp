@@ -223,7 +223,8 @@ void ContactosISS::reportUntrapped(const base::Error &error)
     if (m_ended)
         return;
     m_ended = true;
-    showError(QMessageBox::Critical, QStringLiteral("Erro de execução '%1':\n\n%2").arg(error.number).arg(error.description));
+    showError(QMessageBox::Critical,
+        QStringLiteral("Erro de execução '%1':\n\n%2").arg(error.number).arg(error.description));
     endProgram(1);
 }
 
@@ -234,7 +235,8 @@ void ContactosISS::File1_LoadFailed(const QString &fullName, const base::Error &
     // The box says what the design says of every load that fails; the real reason goes to
     // standard error only.
     const QString message = QStringLiteral("Não encontra o Ficheiro *.BMP");
-    writeToStandardError(QStringLiteral("%1: %2: erro %3: %4").arg(message, fullName).arg(error.number).arg(error.description));
+    writeToStandardError(
+        QStringLiteral("%1: %2: erro %3: %4").arg(message, fullName).arg(error.number).arg(error.description));
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), message, QMessageBox::Ok, this);
     box.exec();
 }

@@ -38,13 +38,16 @@ QByteArray failureLine(const QString &fatal)
     const char *variable = wayland ? "WAYLAND_DISPLAY" : "DISPLAY";
     const QByteArray display = qgetenv(variable);
     bool notAnswering = false;
-    for (const HeldMessage &message : std::as_const(heldMessages))
-        notAnswering = notAnswering || message.category.startsWith("qt.qpa.xcb") || message.category.startsWith("qt.qpa.wayland");
+    for (const HeldMessage &message : std::as_const(heldMessages)) {
+        notAnswering = notAnswering || message.category.startsWith("qt.qpa.xcb")
+                       || message.category.startsWith("qt.qpa.wayland");
+    }
     QByteArray line = QByteArray(resources::ProgramName) + ": ";
     if (display.isEmpty())
         line += QByteArray("não há ecrã onde abrir a janela: ") + variable + " não está definido";
     else if (notAnswering)
-        line += QByteArray("não há ecrã onde abrir a janela: o ecrã ") + variable + "=" + display + " não responde";
+        line += QByteArray("não há ecrã onde abrir a janela: o ecrã ") + variable + "=" + display
+                + " não responde";
     else
         line += "não foi possível abrir a janela: " + fatal.section(u'\n', 0, 0).toLocal8Bit();
     return line + '\n';

@@ -208,7 +208,8 @@ void WindowDesign::describeForAssistiveTechnology()
     describe(Image1, QStringLiteral("Fotos em arquivo"), QStringLiteral("A foto guardada do astronauta mostrado."));
     describe(ImageFundo, QStringLiteral("Imagem de fundo"), {});
     describe(Drive1, QStringLiteral("Unidades"), QStringLiteral("A unidade de disco onde procurar imagens."));
-    describe(Dir1, QStringLiteral("Pastas"), QStringLiteral("As pastas da unidade; a pasta aberta mostra as suas imagens."));
+    describe(Dir1, QStringLiteral("Pastas"),
+        QStringLiteral("As pastas da unidade; a pasta aberta mostra as suas imagens."));
     describe(File1, QStringLiteral("Ficheiros de imagem"),
         QStringLiteral("Os ficheiros BMP, WMF e ICO da pasta aberta; o escolhido aparece em Imagens em disco."));
     describe(Text1, QStringLiteral("Pasta aberta"),
@@ -216,7 +217,8 @@ void WindowDesign::describeForAssistiveTechnology()
     describe(cmdAdd, QStringLiteral("Aceito"), QStringLiteral("Permite mudar o nome e a foto do astronauta mostrado."));
     describe(cmdUpdate, QStringLiteral("Grava"), QStringLiteral("Guarda o nome e a foto no ficheiro do jogo."));
     describe(BotaoFecha, QStringLiteral("Saida"), QStringLiteral("Termina o programa sem gravar."));
-    Data1->setAccessibleDescription(QStringLiteral("Muda o astronauta mostrado: primeiro, anterior, seguinte, último."));
+    Data1->setAccessibleDescription(
+        QStringLiteral("Muda o astronauta mostrado: primeiro, anterior, seguinte, último."));
 
     // Each shown value is heard with its caption (see AccessibleCaptionedLabel).
     const std::pair<QLabel *, QLabel *> captioned[] = {{Label6, Label14}, {Label2, Label12}, {Label9, Label15},
