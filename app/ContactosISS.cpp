@@ -4,6 +4,7 @@
 #include "app/CommandButton.h"
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
+#include "app/StandardError.h"
 #include "app/StoredPictures.h"
 #include "browser/MountTable.h"
 #include "browser/PhotoBrowser.h"
@@ -17,7 +18,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QTimer>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QWindow>
 
 namespace app {
 
@@ -73,18 +76,31 @@ void ContactosISS::start(const QString &directory)
     m_photoBrowser->start(QFile::encodeName(directory), browser::MountTable::read());
 }
 
-void ContactosISS::showEvent(QShowEvent *event)
+void ContactosISS::moveEvent(QMoveEvent *event)
 {
-    QWidget::showEvent(event);
-    if (m_placed)
+    QWidget::moveEvent(event);
+    fitFrameToDesign();
+}
+
+void ContactosISS::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitFrameToDesign();
+}
+
+// The design gives the outer place and size. The place is the frame's already; the frame
+// takes its share of the size from the client area once it is known: as the window is made
+// on some platforms, while a window manager frames the window only after it is shown, moving
+// the client area into the frame. A frame may have a title bar and no side borders.
+void ContactosISS::fitFrameToDesign()
+{
+    if (m_frameFitted || !windowHandle())
         return;
-    m_placed = true;
-    // The design gives the outer size; a window manager's frame takes its share from the client area.
-    QTimer::singleShot(0, this, [this] {
-        const QSize decoration = frameGeometry().size() - geometry().size();
-        if (!decoration.isEmpty())
-            resize(WindowDesign::OuterWidth - decoration.width(), WindowDesign::OuterHeight - decoration.height());
-    });
+    const QSize decoration = frameGeometry().size() - geometry().size();
+    if (decoration.isNull())
+        return;
+    m_frameFitted = true;
+    resize(WindowDesign::OuterWidth - decoration.width(), WindowDesign::OuterHeight - decoration.height());
 }
 
 void ContactosISS::fillBoundControls()
@@ -207,19 +223,21 @@ void ContactosISS::reportUntrapped(const base::Error &error)
     if (m_ended)
         return;
     m_ended = true;
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
-        QStringLiteral("Erro de execução '%1':\n\n%2").arg(error.number).arg(error.description), QMessageBox::Ok,
-        isVisible() ? this : nullptr);
-    box.exec();
+    showError(QMessageBox::Critical,
+        QStringLiteral("Erro de execução '%1':\n\n%2").arg(error.number).arg(error.description));
     endProgram(1);
 }
 
-void ContactosISS::File1_LoadFailed()
+void ContactosISS::File1_LoadFailed(const QString &fullName, const base::Error &error)
 {
     if (m_ended)
         return;
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), QStringLiteral("Não encontra o Ficheiro *.BMP"),
-        QMessageBox::Ok, this);
+    // The box says what the design says of every load that fails; the real reason goes to
+    // standard error only.
+    const QString message = QStringLiteral("Não encontra o Ficheiro *.BMP");
+    writeToStandardError(
+        QStringLiteral("%1: %2: erro %3: %4").arg(message, fullName).arg(error.number).arg(error.description));
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), message, QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -227,8 +245,13 @@ void ContactosISS::reportRecoverable(const base::Error &error)
 {
     if (m_ended)
         return;
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-        QStringLiteral("Erro %1:\n\n%2").arg(error.number).arg(error.description), QMessageBox::Ok, this);
+    showError(QMessageBox::Warning, QStringLiteral("Erro %1:\n\n%2").arg(error.number).arg(error.description));
+}
+
+void ContactosISS::showError(QMessageBox::Icon icon, const QString &text)
+{
+    writeToStandardError(text);
+    QMessageBox box(icon, QCoreApplication::applicationName(), text, QMessageBox::Ok, isVisible() ? this : nullptr);
     box.exec();
 }
 

@@ -8,6 +8,7 @@
 #include "pictures/PictureFile.h"
 
 #include <QByteArray>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
 
@@ -53,7 +54,8 @@ public slots:
     void Data1_Reposition();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fillBoundControls();
@@ -61,8 +63,11 @@ private:
     void playClickCue();
     void reportUntrapped(const base::Error &error);
     void reportRecoverable(const base::Error &error);
-    void File1_LoadFailed();
+    void File1_LoadFailed(const QString &fullName, const base::Error &error);
+    // A message box with the application's title, its text also on standard error.
+    void showError(QMessageBox::Icon icon, const QString &text);
     void endProgram(int exitCode);
+    void fitFrameToDesign();
 
     WindowDesign m_controls;
     crew::RecordNavigator m_navigator;
@@ -71,7 +76,7 @@ private:
     QString m_nameToSave;
     QPixmap m_formPicture;
     bool m_ended = false;
-    bool m_placed = false;
+    bool m_frameFitted = false;
     int m_exitCode = 0;
 };
 

@@ -1,8 +1,10 @@
 #include "app/NavigatorBar.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QStyleOptionButton>
 
 namespace app {
@@ -11,6 +13,85 @@ NavigatorBar::NavigatorBar(const QString &caption, QWidget *parent) : QWidget(pa
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    for (Button button : {First, Previous, Next, Last}) {
+        auto *key = new QShortcut(shortcut(button), this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, [this, button] { click(button); });
+    }
+}
+
+QString NavigatorBar::buttonName(Button button)
+{
+    switch (button) {
+    case First:
+        return QStringLiteral("Primeiro");
+    case Previous:
+        return QStringLiteral("Anterior");
+    case Next:
+        return QStringLiteral("Seguinte");
+    case Last:
+        return QStringLiteral("Último");
+    case None:
+        break;
+    }
+    return {};
+}
+
+// The keys of record navigation in database forms, which documents and browser tabs share:
+// Ctrl+Home and Ctrl+End to either end, Ctrl+PgUp and Ctrl+PgDown one step.
+QKeySequence NavigatorBar::shortcut(Button button)
+{
+    switch (button) {
+    case First:
+        return QKeySequence(Qt::CTRL | Qt::Key_Home);
+    case Previous:
+        return QKeySequence(Qt::CTRL | Qt::Key_PageUp);
+    case Next:
+        return QKeySequence(Qt::CTRL | Qt::Key_PageDown);
+    case Last:
+        return QKeySequence(Qt::CTRL | Qt::Key_End);
+    case None:
+        break;
+    }
+    return {};
+}
+
+void NavigatorBar::click(Button button)
+{
+    switch (button) {
+    case First:
+        emit firstClicked();
+        break;
+    case Previous:
+        emit previousClicked();
+        break;
+    case Next:
+        emit nextClicked();
+        break;
+    case Last:
+        emit lastClicked();
+        break;
+    case None:
+        break;
+    }
+}
+
+void NavigatorBar::takeKeysFrom(QWidget *control)
+{
+    control->installEventFilter(this);
+}
+
+bool NavigatorBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // Left unaccepted, the override lets the window's shortcut have the key.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (Button button : {First, Previous, Next, Last}) {
+            if (pressed == shortcut(button))
+                return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QRect NavigatorBar::buttonRect(Button button) const
@@ -112,22 +193,7 @@ void NavigatorBar::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = None;
     m_pressedInside = false;
     update();
-    switch (released) {
-    case First:
-        emit firstClicked();
-        break;
-    case Previous:
-        emit previousClicked();
-        break;
-    case Next:
-        emit nextClicked();
-        break;
-    case Last:
-        emit lastClicked();
-        break;
-    case None:
-        break;
-    }
+    click(released);
 }
 
 } // namespace app

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace app {
 
 namespace {
@@ -182,6 +184,47 @@ void WindowDesign::build(QWidget *window)
     QWidget::setTabOrder(cmdAdd, cmdUpdate);
     QWidget::setTabOrder(cmdUpdate, Picture1);
     QWidget::setTabOrder(Picture1, Text3);
+
+    Data1->takeKeysFrom(Text3);
+    Data1->takeKeysFrom(Text1);
+    describeForAssistiveTechnology();
+}
+
+// Names from the captions beside the controls; a caption label's buddy is the control it
+// names. The captions have no '&', so no buddy gains an access key.
+void WindowDesign::describeForAssistiveTechnology()
+{
+    const auto describe = [](QWidget *control, const QString &name, const QString &description) {
+        control->setAccessibleName(name);
+        control->setAccessibleDescription(description);
+    };
+    Label5->setBuddy(Text3);
+    describe(Text3, QStringLiteral("Nome do Tripulante"),
+        QStringLiteral("O nome do astronauta mostrado; depois de Aceito, Grava guarda o nome escrito aqui."));
+    Label3->setBuddy(Picture1);
+    describe(Picture1, QStringLiteral("Imagens em disco"),
+        QStringLiteral("A imagem escolhida na lista de ficheiros, que Grava guarda como foto do astronauta."));
+    Label4->setBuddy(Image1);
+    describe(Image1, QStringLiteral("Fotos em arquivo"), QStringLiteral("A foto guardada do astronauta mostrado."));
+    describe(ImageFundo, QStringLiteral("Imagem de fundo"), {});
+    describe(Drive1, QStringLiteral("Unidades"), QStringLiteral("A unidade de disco onde procurar imagens."));
+    describe(Dir1, QStringLiteral("Pastas"),
+        QStringLiteral("As pastas da unidade; a pasta aberta mostra as suas imagens."));
+    describe(File1, QStringLiteral("Ficheiros de imagem"),
+        QStringLiteral("Os ficheiros BMP, WMF e ICO da pasta aberta; o escolhido aparece em Imagens em disco."));
+    describe(Text1, QStringLiteral("Pasta aberta"),
+        QStringLiteral("Os tipos de ficheiro procurados e, depois de mudar de pasta, o caminho da pasta aberta."));
+    describe(cmdAdd, QStringLiteral("Aceito"), QStringLiteral("Permite mudar o nome e a foto do astronauta mostrado."));
+    describe(cmdUpdate, QStringLiteral("Grava"), QStringLiteral("Guarda o nome e a foto no ficheiro do jogo."));
+    describe(BotaoFecha, QStringLiteral("Saida"), QStringLiteral("Termina o programa sem gravar."));
+    Data1->setAccessibleDescription(
+        QStringLiteral("Muda o astronauta mostrado: primeiro, anterior, seguinte, último."));
+
+    // Each shown value is heard with its caption (see AccessibleCaptionedLabel).
+    const std::pair<QLabel *, QLabel *> captioned[] = {{Label6, Label14}, {Label2, Label12}, {Label9, Label15},
+        {Label10, Label16}, {Label13, Label17}, {Label7, Label18}, {Label8, Label19}, {Label11, Label20}};
+    for (const auto &[caption, value] : captioned)
+        caption->setBuddy(value);
 }
 
 } // namespace app

@@ -1,5 +1,6 @@
 // The window's design: every control at its place and size, with its caption,
-// colours, font, stacking and tab order. No behaviour lives here.
+// colours, font, stacking, tab order, keys and the names assistive technology
+// gives it. No behaviour lives here.
 #pragma once
 
 #include <QString>
@@ -65,6 +66,9 @@ struct WindowDesign {
     QLabel *Label19 = nullptr;
     QLabel *Label20 = nullptr;
     QLabel *Label21 = nullptr;
+
+private:
+    void describeForAssistiveTechnology();
 };
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "app/ApplicationSetup.h"
 #include "app/ContactosISS.h"
+#include "app/DisplayGuard.h"
 #include "base/ProcessEnd.h"
 #include "app/StartupPrefetch.h"
 
@@ -9,7 +10,9 @@
 int main(int argc, char *argv[])
 {
     app::StartupPrefetch prefetch;
+    app::DisplayGuard display(&base::endProcessNow);
     QApplication application(argc, argv);
+    display.reached();
     app::setUpApplication();
     prefetch.applicationReady();
 

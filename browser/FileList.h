@@ -1,12 +1,17 @@
 // File1: the files of one directory that match its pattern, by name. Selecting a file with the
 // mouse or the keyboard raises fileClicked. Paths and names are native, as in DirectoryScan.h:
-// each row keeps the bytes its file is named by, whatever the name shows as.
+// each row keeps the bytes its file is named by, whatever the name shows as. The list follows
+// its directory: files added to, removed from or renamed in it appear or leave, the selection
+// kept where its file still is; a directory that vanishes or can no longer be read reports
+// listingFailed, as setPath does, and is no longer followed, the list staying as it was.
 #pragma once
 
 #include "base/Error.h"
+#include "browser/DirectoryScan.h"
 #include "browser/FilePattern.h"
 
 #include <QByteArrayList>
+#include <QFileSystemWatcher>
 #include <QListWidget>
 
 namespace browser {
@@ -36,7 +41,7 @@ public:
     // The name of the file a row stands for; empty for a row that is not (yet) listed.
     QByteArray nameAt(int row) const;
 
-    // True while names are still being read or added.
+    // True while names are still being read, added or brought up to date.
     bool isListing() const;
 
     // Lists through scanner, which may serve other lists too; to be called before the first
@@ -53,12 +58,21 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void follow(const QByteArray &path);
+    void onDirectoryChanged(const QString &path);
+    void readAgain();
+    void bringUpToDate(const DirectoryContents &contents);
+    void listingDone();
+
     QByteArray m_path;
     QByteArrayList m_names;
     FilePattern m_pattern;
     DirectoryScanner *m_scanner = nullptr;
     ListFiller *m_filler;
+    QFileSystemWatcher m_watcher;
     bool m_scanning = false;
+    bool m_readingAgain = false;
+    bool m_changedWhileListing = false;
 };
 
 } // namespace browser

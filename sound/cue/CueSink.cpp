@@ -60,11 +60,29 @@ QByteArray defaultBeep(const QAudioFormat &format)
     return pcm;
 }
 
+// The sound server knows a client by what its connection says: the application's name and
+// icon, and that its sound is an event sound, which the desktop's volume controls and the
+// server's policies go by. Qt Multimedia names its connection "QtPulseAudio:<pid>" and gives
+// no role, but the PulseAudio client library takes properties over the program's own from
+// PULSE_PROP_OVERRIDE when the connection is made, which the first sink does. One variable,
+// set once, and only if the user has not set it: the first change of the environment copies
+// its table rather than freeing it under a thread reading it.
+void nameStreamForSoundServer()
+{
+    static constexpr char Variable[] = "PULSE_PROP_OVERRIDE";
+    if (qEnvironmentVariableIsSet(Variable))
+        return;
+    QByteArray name = QCoreApplication::applicationName().toUtf8();
+    name.replace('"', "").replace('\\', "");
+    qputenv(Variable, "application.name=\"" + name + "\" application.icon_name=\"" + name + "\" media.role=event");
+}
+
 } // namespace
 
 CueSink::CueSink()
     : m_feedTimer(this)
 {
+    nameStreamForSoundServer();
     m_feedTimer.setTimerType(Qt::PreciseTimer);
     m_feedTimer.setInterval(FeedIntervalMs);
     connect(&m_feedTimer, &QTimer::timeout, this, &CueSink::feed);

@@ -16,10 +16,12 @@
 #include "sound/SoundCues.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -62,6 +64,10 @@ private slots:
     void pictureFromDiskDrawnForTheWindow();
     void saidaWhileEditingWritesNothing();
     void resizingMovesNothing();
+    void shortcutsPageTheCrew_data();
+    void shortcutsPageTheCrew();
+    void textBoxMenuIsPortuguese_data();
+    void textBoxMenuIsPortuguese();
 
 private:
     QString makeGame(QTemporaryDir &dir, const std::vector<FixtureRow> &rows);
@@ -790,6 +796,79 @@ void WindowTest::resizingMovesNothing()
     QTest::qWait(10);
     for (auto control = before.cbegin(); control != before.cend(); ++control)
         QCOMPARE(window->findChild<QWidget *>(control.key())->geometry(), control.value());
+}
+
+void WindowTest::shortcutsPageTheCrew_data()
+{
+    QTest::addColumn<QString>("focus");
+    for (const char *control : {"BotaoFecha", "Text3", "Text1", "File1", "Dir1", "Drive1", "Picture1", "cmdAdd"})
+        QTest::newRow(control) << QString::fromLatin1(control);
+}
+
+void WindowTest::shortcutsPageTheCrew()
+{
+    QFETCH(QString, focus);
+
+    QTemporaryDir dir;
+    QVERIFY(!makeGame(dir, {{QStringLiteral("Ana")}, {QStringLiteral("Bruno")}, {QStringLiteral("Carla")}, {QStringLiteral("Dora")}})
+                 .isEmpty());
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const app::WindowDesign &c = window->controls();
+    auto *control = window->findChild<QWidget *>(focus);
+    QVERIFY(control);
+    control->setFocus();
+    QCOMPARE(QApplication::focusWidget(), control);
+    QSignalSpy repositioned(&window->navigator(), &crew::RecordNavigator::repositioned);
+
+    // key, then the record current after it; each move plays the cue, as the arrows' moves do
+    const std::pair<QKeySequence, const char *> steps[] = {{Qt::CTRL | Qt::Key_PageDown, "Bruno"},
+        {Qt::CTRL | Qt::Key_End, "Dora"}, {Qt::CTRL | Qt::Key_PageUp, "Carla"}, {Qt::CTRL | Qt::Key_Home, "Ana"},
+        {Qt::CTRL | Qt::Key_PageDown, "Bruno"}};
+    int moves = 0;
+    for (const auto &[key, name] : steps) {
+        sound::SoundCues::SoundData.clear();
+        QTest::keySequence(QApplication::focusWidget(), key);
+        QCOMPARE(repositioned.count(), ++moves);
+        QCOMPARE(c.Text3->text(), QString::fromLatin1(name));
+        QVERIFY2(!sound::SoundCues::SoundData.isEmpty(), "the move played no cue");
+        QCOMPARE(QApplication::focusWidget(), control);
+    }
+    QCOMPARE(query(dir.filePath(QStringLiteral("stshv11.avm")), QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid")),
+        (QStringList{"Ana", "Bruno", "Carla", "Dora"}));
+}
+
+// Runs again with an English desktop (tests/app/CMakeLists.txt): Qt's texts follow the program's language.
+void WindowTest::textBoxMenuIsPortuguese_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("Text3") << "Text3";
+    QTest::newRow("Text1") << "Text1";
+}
+
+void WindowTest::textBoxMenuIsPortuguese()
+{
+    QFETCH(QString, box);
+
+    QTemporaryDir dir;
+    QVERIFY(!makeGame(dir, {{QStringLiteral("Ana")}}).isEmpty());
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    auto *edit = window->findChild<QLineEdit *>(box);
+    QVERIFY(edit);
+    edit->setFocus();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, edit->rect().center(), edit->mapToGlobal(edit->rect().center()));
+    QApplication::sendEvent(edit, &event);
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    auto *menu = static_cast<QMenu *>(QApplication::activePopupWidget());
+    QStringList entries;
+    for (const QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            entries << action->text().section(u'\t', 0, 0); // the key after a tab, where one is shown
+    }
+    menu->close();
+    QCOMPARE(entries, (QStringList{"&Desfazer", "&Refazer", "Cor&tar", "&Copiar", "Co&lar", "Apagar", "Seleccionar Tudo"}));
 }
 
 ZYL_TEST_MAIN(WindowTest)

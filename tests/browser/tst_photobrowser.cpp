@@ -17,6 +17,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 using namespace pictures::writers;
 
 namespace {
@@ -79,6 +81,9 @@ private slots:
     void fileListFiltersAndSorts();
     void fileListReportsMouseAndKeyboardSelection();
     void manyFilesFillInCompletely();
+    void fileListFollowsItsDirectory_data();
+    void fileListFollowsItsDirectory();
+    void changeWhileFillingIsNotLost();
 
     void startRunsNoHandler();
     void driveChangeRunsHandlersInOrder();
@@ -90,6 +95,7 @@ private slots:
     void unreadablePlaceKeepsTheLastPath_data();
     void unreadablePlaceKeepsTheLastPath();
     void unreadableDirectoryKeepsTheLastPath();
+    void vanishedDirectoryIsReportedOnce();
 
 private:
     void waitUntilListed();
@@ -245,6 +251,91 @@ void PhotoBrowserTest::manyFilesFillInCompletely()
     QVERIFY(m_file1->setPath(native(many.path())));
     QSignalSpy listed(m_file1, &browser::FileList::listed);
     QVERIFY(listed.wait(10000));
+    QCOMPARE(texts(m_file1), expected);
+}
+
+void PhotoBrowserTest::fileListFollowsItsDirectory_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("created");
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("renamedFrom");
+    QTest::addColumn<QString>("renamedTo");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("selectedAfter");
+
+    QTest::newRow("added") << "b.BMP" << "d.ico" << "" << "" << ""
+                           << QStringList{"a.bmp", "b.BMP", "C.Ico", "d.ico", "junk.wmf"} << "b.BMP";
+    QTest::newRow("added before the selection") << "junk.wmf" << "0.wmf" << "" << "" << ""
+                                                << QStringList{"0.wmf", "a.bmp", "b.BMP", "C.Ico", "junk.wmf"} << "junk.wmf";
+    QTest::newRow("another removed") << "C.Ico" << "" << "a.bmp" << "" << "" << QStringList{"b.BMP", "C.Ico", "junk.wmf"}
+                                     << "C.Ico";
+    QTest::newRow("the selected removed") << "b.BMP" << "" << "b.BMP" << "" << ""
+                                          << QStringList{"a.bmp", "C.Ico", "junk.wmf"} << "";
+    QTest::newRow("renamed") << "junk.wmf" << "" << "" << "C.Ico" << "aa.ico"
+                             << QStringList{"a.bmp", "aa.ico", "b.BMP", "junk.wmf"} << "junk.wmf";
+    QTest::newRow("renamed out of the pattern") << "a.bmp" << "" << "" << "a.bmp" << "a.txt"
+                                                << QStringList{"b.BMP", "C.Ico", "junk.wmf"} << "";
+    QTest::newRow("renamed into the pattern") << "a.bmp" << "" << "" << "notes.txt" << "notes.ico"
+                                              << QStringList{"a.bmp", "b.BMP", "C.Ico", "junk.wmf", "notes.ico"} << "a.bmp";
+}
+
+void PhotoBrowserTest::fileListFollowsItsDirectory()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, created);
+    QFETCH(QString, removed);
+    QFETCH(QString, renamedFrom);
+    QFETCH(QString, renamedTo);
+    QFETCH(QStringList, files);
+    QFETCH(QString, selectedAfter);
+
+    const QDir pics(m_tree->filePath("Pics"));
+    m_browser->start(native(pics.path()), {{pics.path(), "pics"}});
+    waitUntilListed();
+    const int row = int(texts(m_file1).indexOf(selected));
+    QTest::mouseClick(m_file1->viewport(), Qt::LeftButton, {}, m_file1->visualItemRect(m_file1->item(row)).center());
+    QCOMPARE(m_file1->fileName(), selected.toUtf8());
+    QSignalSpy clicks(m_file1, &browser::FileList::fileClicked);
+    QSignalSpy failures(m_browser, &browser::PhotoBrowser::browseFailed);
+    QSignalSpy loads(m_browser, &browser::PhotoBrowser::pictureLoaded);
+
+    if (!created.isEmpty())
+        write(pics.filePath(created), smallIcon());
+    if (!removed.isEmpty())
+        QVERIFY(QFile::remove(pics.filePath(removed)));
+    if (!renamedFrom.isEmpty())
+        QVERIFY(QFile::rename(pics.filePath(renamedFrom), pics.filePath(renamedTo)));
+    QTRY_COMPARE(texts(m_file1), files);
+    waitUntilListed();
+    QCOMPARE(texts(m_file1), files);
+    QCOMPARE(m_file1->fileName(), selectedAfter.toUtf8());
+    QCOMPARE(clicks.count(), 0);
+    QCOMPARE(loads.count(), 0);
+    QCOMPARE(failures.count(), 0);
+    QCOMPARE(m_file1->path(), native(pics.path()));
+}
+
+void PhotoBrowserTest::changeWhileFillingIsNotLost()
+{
+    const QDir many(m_tree->filePath("Many"));
+    QVERIFY(many.mkpath("."));
+    QStringList expected;
+    for (int i = 0; i < 20000; ++i) {
+        const QString name = QString("p%1.bmp").arg(i, 5, 10, QChar('0'));
+        write(many.filePath(name), {});
+        expected << name;
+    }
+    // Written as the first names come in, while the rest are still to be added.
+    bool written = false;
+    connect(m_file1->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+        if (!std::exchange(written, true))
+            write(many.filePath("zz.ico"), {});
+    });
+    QVERIFY(m_file1->setPath(native(many.path())));
+    expected << "zz.ico";
+    QTRY_COMPARE_WITH_TIMEOUT(m_file1->count(), int(expected.size()), 20000);
+    waitUntilListed();
     QCOMPARE(texts(m_file1), expected);
 }
 
@@ -425,6 +516,28 @@ void PhotoBrowserTest::unreadableDirectoryKeepsTheLastPath()
     QCOMPARE(failures.last().at(0).value<base::Error>().number, int(base::PermissionDenied));
     QCOMPARE(m_dir1->path(), native(other));
     QCOMPARE(m_drive1->drive(), other);
+    QCOMPARE(texts(m_file1), QStringList{"z.ico"});
+}
+
+void PhotoBrowserTest::vanishedDirectoryIsReportedOnce()
+{
+    // As a directory that cannot be read is when opened: the error, and the lists stay as they are.
+    const QString other = m_tree->filePath("Other");
+    m_browser->start(native(other), {{other, "other"}});
+    waitUntilListed();
+    QSignalSpy failures(m_browser, &browser::PhotoBrowser::browseFailed);
+    QVERIFY(QDir(other).removeRecursively());
+    QTRY_COMPARE(failures.count(), 1);
+    const auto error = failures.last().at(0).value<base::Error>();
+    QCOMPARE(error.number, int(base::PathNotFound));
+    QVERIFY2(error.description.contains(other), qPrintable(error.description));
+    // Made again and changed: no longer followed, so nothing more is said.
+    QVERIFY(QDir().mkdir(other));
+    write(other + "/y.ico", smallIcon());
+    QTest::qWait(300);
+    QCOMPARE(failures.count(), 1);
+    QCOMPARE(m_file1->path(), native(other));
+    QCOMPARE(m_dir1->path(), native(other));
     QCOMPARE(texts(m_file1), QStringList{"z.ico"});
 }
 

@@ -25,7 +25,10 @@ fail() {
     exit 1
 }
 
-[ -n "${DISPLAY:-}" ] || skip "DISPLAY is not set"
+# A test that makes its own display, or needs none, sets NEEDS_DISPLAY=no before sourcing this.
+if [ "${NEEDS_DISPLAY:-yes}" = yes ]; then
+    [ -n "${DISPLAY:-}" ] || skip "DISPLAY is not set"
+fi
 for tool in xdotool xwininfo xprop xclip sqlite3; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
@@ -37,16 +40,21 @@ APP_PID=""
 WID=""
 # Commands a test adds to run at its end, before the program is killed and WORK removed.
 AT_EXIT=()
+OWN_XVFB_PID=""
+OPENBOX_PID=""
+BUS_PID=""
 
 cleanup() {
-    local command
+    local command pid
     for command in "${AT_EXIT[@]}"; do
         eval "$command"
     done
-    if [ -n "$APP_PID" ]; then
-        kill -9 "$APP_PID" 2>/dev/null
-        wait "$APP_PID" 2>/dev/null
-    fi
+    for pid in "$APP_PID" "$OPENBOX_PID" "$OWN_XVFB_PID" "$BUS_PID"; do
+        if [ -n "$pid" ]; then
+            kill -9 "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+        fi
+    done
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -150,6 +158,108 @@ find_message_box() {
 # has_window_manager: true when a window manager runs (then it places the window).
 has_window_manager() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# own_display_with_window_manager: an X display of the test's own, managed by openbox with
+# its stock configuration, in DISPLAY; other tests' windows never meet the window manager.
+own_display_with_window_manager() {
+    local tries=0
+    command -v Xvfb >/dev/null || skip "Xvfb is not installed"
+    command -v openbox >/dev/null || skip "openbox is not installed"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &
+    OWN_XVFB_PID=$!
+    until [ -s "$WORK/display" ] && DISPLAY=":$(cat "$WORK/display")" xdpyinfo >/dev/null 2>&1; do
+        tries=$((tries + 1))
+        [ "$tries" -le 100 ] && kill -0 "$OWN_XVFB_PID" 2>/dev/null || fail "Xvfb did not start"
+        sleep 0.1
+    done
+    export DISPLAY=":$(cat "$WORK/display")"
+    openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$WORK/openbox.log" 2>&1 &
+    OPENBOX_PID=$!
+    tries=0
+    until has_window_manager; do
+        tries=$((tries + 1))
+        [ "$tries" -le 100 ] && kill -0 "$OPENBOX_PID" 2>/dev/null || fail "openbox did not start: $(cat "$WORK/openbox.log")"
+        sleep 0.1
+    done
+}
+
+# private_session_bus: a D-Bus session bus of the test's own in DBUS_SESSION_BUS_ADDRESS; the
+# services it starts on demand, the accessibility bus among them, end with it.
+private_session_bus() {
+    command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+    dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+        3>"$WORK/bus.address" 4>"$WORK/bus.pid" 2>"$WORK/bus.log" </dev/null ||
+        fail "cannot start a session bus: $(cat "$WORK/bus.log")"
+    BUS_PID=$(cat "$WORK/bus.pid")
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$WORK/bus.address")
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+# private_sound_server: a sound server of the test's own with one null sink, "cap", whose
+# monitor can be recorded (tests/support/sound-server: PulseAudio, or a private PipeWire where
+# PipeWire is installed). The program, pactl and parecord started afterwards find it through
+# the runtime folder in XDG_RUNTIME_DIR.
+private_sound_server() {
+    local server tool
+    server="$(dirname "${BASH_SOURCE[0]}")/../support/sound-server"
+    for tool in pactl parecord pacat; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed"
+    done
+    [ "$("$server" kind)" != none ] || skip "no sound server to start"
+    "$server" start "$WORK/sound" >"$WORK/sound.log" 2>&1 ||
+        fail "cannot start a sound server: $(cat "$WORK/sound.log")"
+    AT_EXIT+=("$(printf '%q stop %q' "$server" "$WORK/sound")")
+    export XDG_RUNTIME_DIR="$WORK/sound"
+    unset PULSE_SERVER
+}
+
+# wait_for_stream: the program's sink input on the private sound server, as pactl lists it,
+# in STREAM, within 5 seconds; the program's first cue opens it and it stays.
+wait_for_stream() {
+    local tries=0
+    while :; do
+        STREAM=$(pactl list sink-inputs | awk -v pid="application.process.id = \"$APP_PID\"" '
+            /^Sink Input #/ { if (found) exit; block = "" }
+            { block = block $0 "\n" }
+            index($0, pid) { found = 1 }
+            END { if (found) printf "%s", block }')
+        [ -n "$STREAM" ] && return 0
+        tries=$((tries + 1))
+        [ "$tries" -le 50 ] || fail "the sound server has no stream of the program: $(pactl list sink-inputs)"
+        sleep 0.1
+    done
+}
+
+# frame_geometry ID: "left top width height" of a window's outer frame, decorations included,
+# from its client area and the frame's extents; empty until the window manager has framed it.
+frame_geometry() {
+    local left right top bottom x y width height
+    read -r left right top bottom <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS |
+        sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \2 \3 \4/p')"
+    [ -n "$bottom" ] || return 0
+    read -r x y width height <<<"$(client_geometry "$1")"
+    echo $((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))
+}
+
+# expect_frame ID "LEFT TOP WIDTH HEIGHT": the window's outer frame comes to that within 5 seconds.
+expect_frame() {
+    local tries=0 frame
+    until frame=$(frame_geometry "$1") && [ "$frame" = "$2" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -le 50 ] || fail "outer frame at '$frame' (left top width height), expected '$2'"
+        sleep 0.1
+    done
+}
+
+# close_from_title_bar ID: a click on the close button at the right end of the frame's title bar.
+close_from_title_bar() {
+    local left top width height title
+    read -r left top width height <<<"$(frame_geometry "$1")"
+    [ -n "$height" ] || fail "the window has no frame to close it from"
+    title=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/^.* = [0-9]*, [0-9]*, \([0-9]*\), [0-9]*$/\1/p')
+    xdotool mousemove $((left + width - title / 2 - 1)) $((top + title / 2)) click 1 ||
+        fail "cannot click the title bar"
 }
 
 # client_geometry ID: "left top width height" of a window on the screen.

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Started where there is no usable crew database, the program reports the error in
-# a message box titled with its own name and, once it is answered, ends with a
-# non-zero status. It never creates or changes the file.
+# a message box titled with its own name, and on standard error, and once the box is
+# answered ends with a non-zero status. It never creates or changes the file.
 source "$(dirname "$0")/lib.sh" "$@"
 
 # case: how the game directory is made
@@ -31,6 +31,9 @@ for case in "${cases[@]}"; do
     key Return
     wait_app 10
     [ "$APP_STATUS" -ne 0 ] || fail "$case: the program ended with status 0"
+    # The box's text goes to standard error too, on one line.
+    grep -qE "^zylcrew: Erro de execução '[0-9]+': .+" "$WORK/app.log" ||
+        fail "$case: standard error does not say what the box said: $(cat "$WORK/app.log")"
     after=$(ls -l --time-style=+%s.%N "$dir"; [ -e "$dir/$DB" ] && md5sum <"$dir/$DB")
     [ "$before" = "$after" ] || fail "$case: the directory changed: $before => $after"
 done

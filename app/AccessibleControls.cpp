@@ -1,0 +1,41 @@
+#include "app/AccessibleControls.h"
+
+#include "app/AccessibleCaptionedLabel.h"
+#include "app/AccessibleComboBox.h"
+#include "app/AccessibleNavigatorBar.h"
+#include "app/CaptionFrame.h"
+#include "app/NavigatorBar.h"
+#include "app/PictureBox.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QLabel>
+
+namespace app {
+
+namespace {
+
+QAccessibleInterface *accessibleControl(const QString &, QObject *object)
+{
+    if (auto *bar = qobject_cast<NavigatorBar *>(object))
+        return new AccessibleNavigatorBar(bar);
+    if (auto *picture = qobject_cast<PictureBox *>(object))
+        return new QAccessibleWidget(picture, QAccessible::Graphic);
+    if (auto *frame = qobject_cast<CaptionFrame *>(object))
+        return new QAccessibleWidget(frame, QAccessible::Grouping, frame->caption());
+    if (auto *comboBox = qobject_cast<QComboBox *>(object); comboBox && !comboBox->accessibleName().isEmpty())
+        return new AccessibleComboBox(comboBox);
+    if (auto *label = qobject_cast<QLabel *>(object); label && AccessibleCaptionedLabel::captionOf(label))
+        return new AccessibleCaptionedLabel(label);
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibleControls()
+{
+    QAccessible::installFactory(accessibleControl);
+}
+
+} // namespace app
