@@ -2,7 +2,8 @@
 # Checks a built package as Debian and the desktop see it: lintian reports no error, the
 # desktop entry, the AppStream metadata and the file type validate, the icons have their
 # sizes, the programs carry their version note and no path of the tree they were built in,
-# and the package, the metadata and the manual pages give one version.
+# the package, the metadata and the manual pages give one version, and the editor's manual
+# page explains every error number.
 # Usage: check_package.sh PACKAGE.deb SOURCE_DIR [BUILD_DIR...]
 set -u
 deb=$1
@@ -88,6 +89,12 @@ echo "== versions"
 for page in zylcrew zylcrew-open; do
     zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"zylcrew $version\"" ||
         fail "the manual page $page(1) does not give version $version"
+done
+echo "== error numbers"
+# Every number the catalogue can show is explained in the editor's manual page.
+for number in $(sed -n 's/^ *[A-Za-z]* = \([1-9][0-9]*\),$/\1/p' "$source_dir/base/Error.h"); do
+    zcat "$root/usr/share/man/man1/zylcrew.1.gz" | grep -qx "\.B $number" ||
+        fail "the manual page zylcrew(1) does not explain error $number"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6multimedia6 libsqlite3-0 libfontconfig1 fonts-liberation2 fonts-dejavu-core; do

@@ -441,9 +441,16 @@ void BadFilesTest::listedPictureReplaced()
         int loaded = 0;
         const QDeadlineTimer deadline(20000);
         while (refused + loaded < Selections && !deadline.hasExpired() && !breaker.broke()) {
+            // The list follows the folder, so the name is looked up for each click, as a person
+            // would; while the name is the FIFO the list may leave it out.
+            const int at = rowOf(c.File1, QByteArray("foto.bmp"));
+            if (at < 0) {
+                QCoreApplication::processEvents();
+                continue;
+            }
             const qsizetype boxes = watcher.boxes().size();
             breaker.stepBegins();
-            clickRow(c.File1, row);
+            clickRow(c.File1, at);
             if (watcher.boxes().size() > boxes)
                 ++refused;
             else
