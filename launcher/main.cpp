@@ -3,8 +3,9 @@
 // that it was given (a folder, or a crew database file), or that it used last, or that the
 // player picks, and then becomes the editor, which lies beside it.
 #include "base/Error.h"
+#include "base/QtTranslations.h"
 #include "crew/CrewTable.h"
-#include "launcher/GameFolder.h"
+#include "launcher/GameFolderArgument.h"
 #include "launcher/LastFolder.h"
 #include "resources/Version.h"
 
@@ -58,7 +59,7 @@ public:
         for (;;) {
             const QString folder = QFileDialog::getExistingDirectory(nullptr,
                 QStringLiteral("Escolha a pasta do jogo ZYL (a que tem o ficheiro stshv11.avm)"), start);
-            if (folder.isEmpty() || launcher::GameFolder::holdsCrew(folder))
+            if (folder.isEmpty() || launcher::GameFolderArgument::holdsCrew(folder))
                 return folder;
             report(base::makeError(base::DatabaseFileNotFound,
                 {QString::fromLatin1(crew::CrewTable::DatabaseName), QDir::toNativeSeparators(folder)}));
@@ -75,6 +76,7 @@ private:
             m_application = std::make_unique<QApplication>(m_argc, m_argv);
             QApplication::setApplicationName(QStringLiteral("zylcrew-open"));
             QApplication::setDesktopFileName(QStringLiteral("zylcrew"));
+            base::installQtTranslations();
         }
         return bool(m_application);
     }
@@ -125,13 +127,13 @@ int main(int argc, char **argv)
     const launcher::LastFolder last;
     QString folder;
     if (!argument.isEmpty()) {
-        if (const base::Error error = launcher::GameFolder::resolve(argument, &folder)) {
+        if (const base::Error error = launcher::GameFolderArgument::resolve(argument, &folder)) {
             dialogs.report(error);
             return 1;
         }
     } else {
         folder = last.read();
-        if (folder.isEmpty() || !launcher::GameFolder::holdsCrew(folder)) {
+        if (folder.isEmpty() || !launcher::GameFolderArgument::holdsCrew(folder)) {
             if (!dialogs.available()) {
                 std::fputs("zylcrew-open: sem ecrã para perguntar a pasta do jogo; indique-a como argumento.\n", stderr);
                 std::fputs(Usage, stderr);
@@ -142,7 +144,7 @@ int main(int argc, char **argv)
                 return 1;
         }
     }
-    if (launcher::GameFolder::holdsCrew(folder))
+    if (launcher::GameFolderArgument::holdsCrew(folder))
         last.write(folder);
 
     const QString editor = editorPath();

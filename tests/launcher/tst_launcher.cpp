@@ -1,6 +1,6 @@
 // The launcher's choice of game folder: what an argument names, and the folder remembered.
 #include "base/Error.h"
-#include "launcher/GameFolder.h"
+#include "launcher/GameFolderArgument.h"
 #include "launcher/LastFolder.h"
 
 #include <QDir>
@@ -66,7 +66,7 @@ void LauncherTest::resolvesArgument()
     QFETCH(QString, folder);
 
     QString resolved;
-    const base::Error error = launcher::GameFolder::resolve(path(argument), &resolved);
+    const base::Error error = launcher::GameFolderArgument::resolve(path(argument), &resolved);
     QCOMPARE(error.number, errorNumber);
     if (error) {
         QVERIFY(resolved.isEmpty());
@@ -80,10 +80,10 @@ void LauncherTest::resolvesArgument()
 
 void LauncherTest::holdsCrewOnlyWithTheDatabaseFile()
 {
-    QVERIFY(launcher::GameFolder::holdsCrew(path(QStringLiteral("game"))));
-    QVERIFY(!launcher::GameFolder::holdsCrew(m_dir.path()));
+    QVERIFY(launcher::GameFolderArgument::holdsCrew(path(QStringLiteral("game"))));
+    QVERIFY(!launcher::GameFolderArgument::holdsCrew(m_dir.path()));
     QVERIFY(QDir(path(QStringLiteral("game"))).mkpath(QStringLiteral("sub/stshv11.avm")));
-    QVERIFY2(!launcher::GameFolder::holdsCrew(path(QStringLiteral("game/sub"))), "a folder is no database");
+    QVERIFY2(!launcher::GameFolderArgument::holdsCrew(path(QStringLiteral("game/sub"))), "a folder is no database");
 }
 
 void LauncherTest::remembersTheLastFolder()

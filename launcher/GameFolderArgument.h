@@ -9,7 +9,7 @@
 
 namespace launcher {
 
-class GameFolder
+class GameFolderArgument
 {
 public:
     // The absolute folder that argument names, or an error: the path does not exist

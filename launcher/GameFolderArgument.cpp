@@ -1,4 +1,4 @@
-#include "launcher/GameFolder.h"
+#include "launcher/GameFolderArgument.h"
 
 #include "crew/CrewTable.h"
 
@@ -7,7 +7,7 @@
 
 namespace launcher {
 
-base::Error GameFolder::resolve(const QString &argument, QString *folder)
+base::Error GameFolderArgument::resolve(const QString &argument, QString *folder)
 {
     const QFileInfo info(argument);
     if (info.isDir()) {
@@ -25,7 +25,7 @@ base::Error GameFolder::resolve(const QString &argument, QString *folder)
     return {};
 }
 
-bool GameFolder::holdsCrew(const QString &folder)
+bool GameFolderArgument::holdsCrew(const QString &folder)
 {
     return QFileInfo(QDir(folder).filePath(QString::fromLatin1(crew::CrewTable::DatabaseName))).isFile();
 }
