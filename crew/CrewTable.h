@@ -62,8 +62,12 @@ public:
 
     sqlite3 *handle() const { return m_db; }
 
+    // Checks that the main database of db holds the crew table with its ten fields, and gives
+    // the table's columns. filePath names the file in SQLite's errors; messages name its file
+    // name and the directory as given, so that a file other than the open crew file can be checked.
+    static base::Error checkSchema(sqlite3 *db, const QString &filePath, const QString &directory, QStringList *columns);
+
 private:
-    base::Error checkSchema(const QString &directory);
     base::Error chooseRowId(const QStringList &columns);
     base::Error prepare(Seek seek, sqlite3_stmt **statement);
     base::Error cannotOpen() const;
