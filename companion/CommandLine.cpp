@@ -1,5 +1,6 @@
 #include "companion/CommandLine.h"
 
+#include "companion/CrewColumns.h"
 #include "companion/CrewExport.h"
 #include "companion/CrewImport.h"
 #include "companion/CrewRestore.h"
@@ -87,7 +88,7 @@ int runExport(const QString &gameDirectory, const QString &target, QTextStream &
     out << QStringLiteral("Exportados %1 registos e %2 fotos para '%3'.")
                .arg(summary.records)
                .arg(summary.photos)
-               .arg(shownPath(QDir(target).filePath(QStringLiteral("tripulacao.csv"))))
+               .arg(shownPath(QDir(target).filePath(QString::fromLatin1(CsvFileName))))
         << '\n';
     return Success;
 }

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
     // Pictures are decoded and drawn, metafile text included, but nothing is shown.
