@@ -5,21 +5,20 @@
 #   import of the same crew, every name and every photo changed, against the sqlite3 tool
 #   applying the same UPDATEs (readfile()) in one transaction;
 #   peak resident memory of both at 10 and at 1,000,000 records.
-# Builds in build-bench/ (Release) and keeps the crews in build-bench/bench-data/, like
+# Builds the preset bench (build-bench/) and keeps the crews in build-bench/bench-data/, like
 # scripts/bench. The big case writes two million small files; it takes some minutes and a few
 # GB, freed at the end. Prints one line per figure; asserts nothing.
 #   ZYL_COMPANION_RECORDS=100000 bench/companion.sh   # a smaller crew for a quick look
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$PWD
-BUILD=$ROOT/build-bench
-DATA=$BUILD/bench-data
+. scripts/lib.sh
 RECORDS=${ZYL_COMPANION_RECORDS:-1000000}
-JOBS=${ZYL_BENCH_JOBS:-$(nproc)}
 
 scripts/install-deps
-scripts/as-invoker cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZYL_BUILD_BENCH=ON -DZYL_BUILD_TESTS=OFF >&2
-scripts/as-invoker cmake --build "$BUILD" -j"$JOBS" --target zylcrew-tripulacao make_crew_db proc_peak >&2
+# After install-deps: reading the presets takes python3.
+BUILD=$(zyl_build_dir bench)
+DATA=$BUILD/bench-data
+zyl_build bench zylcrew-tripulacao make_crew_db proc_peak
 
 TRIPULACAO=$BUILD/zylcrew-tripulacao
 PEAK=$BUILD/bench/proc_peak
