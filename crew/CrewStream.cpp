@@ -11,6 +11,9 @@ namespace {
 
 constexpr int FotoColumn = 2;
 
+constexpr char SelectColumns[] = "SELECT rowid, \"Nome\", \"Foto\", \"Profissao\", \"Valor\", \"StatusA\", \"StatusB\", "
+                                 "\"Area\", \"Saude\", \"Stress\", \"Fadiga\" FROM \"Disponiveis\" ";
+
 // The statement's column of a field: rowid, Nome, Foto, then the rest.
 int columnOf(CrewStream::Field field)
 {
@@ -23,7 +26,8 @@ CrewStream::CrewStream(sqlite3 *db, const QString &filePath) : m_db(db), m_fileP
 
 CrewStream::~CrewStream()
 {
-    sqlite3_finalize(m_statement);
+    sqlite3_finalize(m_ordered);
+    sqlite3_finalize(m_byRowid);
 }
 
 const char *CrewStream::fieldName(Field field)
@@ -57,45 +61,76 @@ base::Error CrewStream::bounds(Bookmark *first, Bookmark *last)
 base::Error CrewStream::next(bool *hasRow)
 {
     *hasRow = false;
-    if (!m_statement) {
-        const int rc = sqlite3_prepare_v2(m_db,
-            "SELECT rowid, \"Nome\", \"Foto\", \"Profissao\", \"Valor\", \"StatusA\", \"StatusB\", "
-            "\"Area\", \"Saude\", \"Stress\", \"Fadiga\" FROM \"Disponiveis\" ORDER BY rowid",
-            -1, &m_statement, nullptr);
+    release();
+    m_current = nullptr;
+    if (!m_ordered) {
+        const QByteArray sql = QByteArray(SelectColumns) + "ORDER BY rowid";
+        const int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &m_ordered, nullptr);
         if (rc != SQLITE_OK)
             return fail(rc);
     }
-    const int rc = sqlite3_step(m_statement);
+    const int rc = sqlite3_step(m_ordered);
     if (rc == SQLITE_ROW) {
         *hasRow = true;
+        m_current = m_ordered;
         return {};
     }
     // Resetting ends the read transaction, at the end as after a failure.
-    sqlite3_reset(m_statement);
+    sqlite3_reset(m_ordered);
     return rc == SQLITE_DONE ? base::Error{} : fail(rc);
+}
+
+base::Error CrewStream::seek(Bookmark bookmark, bool *found)
+{
+    *found = false;
+    release();
+    if (!m_byRowid) {
+        const QByteArray sql = QByteArray(SelectColumns) + "WHERE rowid = ?1";
+        const int rc = sqlite3_prepare_v3(m_db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &m_byRowid, nullptr);
+        if (rc != SQLITE_OK)
+            return fail(rc);
+    }
+    int rc = sqlite3_bind_int64(m_byRowid, 1, bookmark);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(m_byRowid);
+    if (rc == SQLITE_ROW) {
+        *found = true;
+        m_current = m_byRowid;
+        return {};
+    }
+    sqlite3_reset(m_byRowid);
+    return rc == SQLITE_DONE ? base::Error{} : fail(rc);
+}
+
+void CrewStream::release()
+{
+    if (m_current && m_current == m_byRowid) {
+        sqlite3_reset(m_byRowid);
+        m_current = nullptr;
+    }
 }
 
 Bookmark CrewStream::bookmark() const
 {
-    return sqlite3_column_int64(m_statement, 0);
+    return sqlite3_column_int64(m_current, 0);
 }
 
 QByteArrayView CrewStream::text(Field field)
 {
     const int column = columnOf(field);
-    if (sqlite3_column_type(m_statement, column) == SQLITE_FLOAT) {
-        m_realText[field] = realText(sqlite3_column_double(m_statement, column)).toUtf8();
+    if (sqlite3_column_type(m_current, column) == SQLITE_FLOAT) {
+        m_realText[field] = realText(sqlite3_column_double(m_current, column)).toUtf8();
         return m_realText[field];
     }
     // Integers come back in decimal, text as stored, NULL as nothing.
-    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-    return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_current, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(m_current, column));
 }
 
 QByteArrayView CrewStream::foto() const
 {
-    const void *blob = sqlite3_column_blob(m_statement, FotoColumn);
-    return QByteArrayView(static_cast<const char *>(blob), sqlite3_column_bytes(m_statement, FotoColumn));
+    const void *blob = sqlite3_column_blob(m_current, FotoColumn);
+    return QByteArrayView(static_cast<const char *>(blob), sqlite3_column_bytes(m_current, FotoColumn));
 }
 
 } // namespace crew

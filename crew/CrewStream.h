@@ -1,7 +1,9 @@
-// Every record of the crew table in rowid order, for reading the whole crew without holding
-// it: one statement steps through the table, and a row's values stay valid only until the
-// next step. While rows remain, the stream holds a read transaction, so it sees one state of
-// the table from its first row to its last.
+// The crew table's records one at a time, for reading the whole crew without holding it:
+// every record in rowid order, one statement stepping through the table, or any record by its
+// rowid. A row's values are views into SQLite's own copy: they stay valid until the next step,
+// seek or release, and must not outlive a write to the table. While ordered rows remain, the
+// stream holds a read transaction, so it sees one state of the table from its first row to
+// its last.
 #pragma once
 
 #include "base/Error.h"
@@ -37,6 +39,12 @@ public:
     // Steps to the next record; *hasRow is false past the last one.
     base::Error next(bool *hasRow);
 
+    // Makes the record with that rowid the stream's row; *found is false when there is none.
+    // The ordered steps are not disturbed.
+    base::Error seek(Bookmark bookmark, bool *found);
+    // Lets go of the row that seek found, before the table is written.
+    void release();
+
     Bookmark bookmark() const;
     // A field as UTF-8 text, as a label shows it (see fieldText): NULL as empty, integers in
     // decimal, reals in their shortest exact form, text as stored.
@@ -49,7 +57,9 @@ private:
 
     sqlite3 *m_db;
     QString m_filePath;
-    sqlite3_stmt *m_statement = nullptr;
+    sqlite3_stmt *m_ordered = nullptr;
+    sqlite3_stmt *m_byRowid = nullptr;
+    sqlite3_stmt *m_current = nullptr;
     QByteArray m_realText[FieldCount];
 };
 

@@ -28,6 +28,7 @@ private slots:
 
     void streamWalksRowidOrderWithLabelText();
     void streamOfEmptyTable();
+    void streamSeeksAnyRecordBetweenSteps();
     void batchSavesAllOrNothing();
     void batchKeepsBackupBeforeFirstWriteOnly();
     void batchRefuses_data();
@@ -96,6 +97,31 @@ void CrewBatchTest::streamOfEmptyTable()
     bool hasRow = true;
     QVERIFY(!stream.next(&hasRow));
     QVERIFY(!hasRow);
+}
+
+void CrewBatchTest::streamSeeksAnyRecordBetweenSteps()
+{
+    crew::CrewTable table;
+    QVERIFY(!table.open(m_dir->path()));
+    crew::CrewStream stream(table.handle(), table.filePath());
+    bool hasRow = false;
+    QVERIFY(!stream.next(&hasRow));
+    QCOMPARE(stream.bookmark(), crew::Bookmark(1));
+
+    bool found = false;
+    QVERIFY(!stream.seek(3, &found));
+    QVERIFY(found);
+    QCOMPARE(stream.text(crew::CrewStream::Nome).toByteArray(), QByteArray("Carla"));
+    QCOMPARE(stream.foto().toByteArray(), makeBmp(2, 3, 0x00ff00));
+    QVERIFY(!stream.seek(42, &found));
+    QVERIFY(!found);
+
+    // The ordered steps go on where they were.
+    QVERIFY(!stream.next(&hasRow));
+    QVERIFY(hasRow);
+    QCOMPARE(stream.bookmark(), crew::Bookmark(2));
+    QCOMPARE(stream.text(crew::CrewStream::Nome).toByteArray(), QByteArray("Bruno"));
+    QVERIFY(stream.foto().isEmpty());
 }
 
 void CrewBatchTest::batchSavesAllOrNothing()
