@@ -40,32 +40,6 @@ std::optional<qint64> rowidOf(QByteArrayView bytes)
     return value;
 }
 
-const QString &recordField(const crew::CrewRecord &record, crew::CrewStream::Field field)
-{
-    switch (field) {
-    case crew::CrewStream::Nome:
-        return record.nome;
-    case crew::CrewStream::Profissao:
-        return record.profissao;
-    case crew::CrewStream::Valor:
-        return record.valor;
-    case crew::CrewStream::StatusA:
-        return record.statusA;
-    case crew::CrewStream::StatusB:
-        return record.statusB;
-    case crew::CrewStream::Area:
-        return record.area;
-    case crew::CrewStream::Saude:
-        return record.saude;
-    case crew::CrewStream::Stress:
-        return record.stress;
-    case crew::CrewStream::Fadiga:
-    case crew::CrewStream::FieldCount:
-        break;
-    }
-    return record.fadiga;
-}
-
 // A spreadsheet in a Portuguese locale writes 87.5 as "87,5": the same value.
 bool sameValue(const QString &inFile, const QString &stored)
 {
@@ -100,7 +74,7 @@ QString photoFault(const QString &path, const base::Error &error)
     }
 }
 
-bool holdsExactly(const QString &path, const QByteArray &bytes)
+bool holdsExactly(const QString &path, QByteArrayView bytes)
 {
     QFile file(path);
     return !bytes.isEmpty() && file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes;
@@ -136,6 +110,7 @@ base::Error CrewImport::run(const QString &gameDirectory, const QString &csvPath
 
     if (const base::Error error = m_table.open(gameDirectory))
         return error;
+    m_records = std::make_unique<crew::CrewStream>(m_table.handle(), m_table.filePath());
     const auto intent = mode == Mode::Apply ? crew::CrewBatch::Intent::Writing : crew::CrewBatch::Intent::Reading;
     if (const base::Error error = m_batch.begin(intent))
         return error;
@@ -148,6 +123,7 @@ base::Error CrewImport::run(const QString &gameDirectory, const QString &csvPath
         return m_headerRead ? applyRow(row) : readHeader(row);
     });
     progress.finish();
+    m_records->release();
     if (error)
         return error;
     if (!m_headerRead)
@@ -203,18 +179,22 @@ base::Error CrewImport::readHeader(const CsvRow &row)
     return {};
 }
 
-void CrewImport::compare(const CsvRow &row, const crew::CrewRecord &record)
+void CrewImport::compare(const CsvRow &row, crew::Bookmark bookmark)
 {
     for (const ComparedColumn &column : std::as_const(m_compared)) {
-        const QString inFile = utf8Text(row.field(column.index)).value_or(QString::fromUtf8(row.field(column.index)));
-        const QString &stored = recordField(record, column.field);
-        if (sameValue(inFile, stored))
+        const QByteArrayView inFile = row.field(column.index);
+        const QByteArrayView stored = m_records->text(column.field);
+        if (inFile == stored)
+            continue;
+        const QString inFileText = QString::fromUtf8(inFile);
+        const QString storedText = QString::fromUtf8(stored);
+        if (sameValue(inFileText, storedText))
             continue;
         ++m_summary.differences;
         *m_report << QStringLiteral("linha %1, registo %2: %3 no ficheiro ('%4') difere da base de dados ('%5'); esta coluna não é gravada.")
                          .arg(row.line())
-                         .arg(record.bookmark)
-                         .arg(QLatin1StringView(crew::CrewStream::fieldName(column.field)), shown(inFile), shown(stored))
+                         .arg(bookmark)
+                         .arg(QLatin1StringView(crew::CrewStream::fieldName(column.field)), shown(inFileText), shown(storedText))
                   << '\n';
     }
 }
@@ -232,22 +212,23 @@ base::Error CrewImport::applyRow(const CsvRow &row)
                                      .arg(shown(QString::fromUtf8(row.field(m_rowid)))));
     ++m_summary.rows;
 
-    std::optional<crew::CrewRecord> record;
-    if (const base::Error error = m_table.fetch(crew::CrewTable::Seek::At, *rowid, &record))
+    // The stored values are compared as bytes, as they are; only what changes is decoded.
+    bool found = false;
+    if (const base::Error error = m_records->seek(*rowid, &found))
         return atLine(line, error);
-    if (!record)
+    if (!found)
         return atLine(line, base::makeError(base::InvalidBookmark, {QString::number(*rowid), QString::fromLatin1(crew::CrewTable::TableName)}));
 
-    std::optional<QString> nome;
-    bool nameChanged = false;
-    if (m_nome >= 0) {
+    QString nome;
+    QString storedName;
+    const bool hasName = m_nome >= 0;
+    const bool nameChanged = hasName && row.field(m_nome) != m_records->text(crew::CrewStream::Nome);
+    if (nameChanged) {
         const std::optional<QString> decoded = utf8Text(row.field(m_nome));
-        // Bytes that are not UTF-8 read as the editor shows them, so that a stored name in
-        // such bytes, left as it was, counts as unchanged.
-        nome = decoded.value_or(QString::fromUtf8(row.field(m_nome)));
-        nameChanged = *nome != record->nome;
-        if (nameChanged && !decoded)
+        if (!decoded)
             return formatError(line, QStringLiteral("o nome não está em UTF-8 (guarde o ficheiro como \"CSV UTF-8\")."));
+        nome = *decoded;
+        storedName = QString::fromUtf8(m_records->text(crew::CrewStream::Nome));
     }
 
     pictures::PictureFile picture;
@@ -261,29 +242,31 @@ base::Error CrewImport::applyRow(const CsvRow &row)
         const QString fullPath = m_csvDir.filePath(photoPath);
         if (const base::Error error = pictures::loadPictureFile(fullPath, &picture)) {
             // A stored photo that the loader refuses, given back as it was, changes nothing.
-            if (error.number == base::FileNotFound || !holdsExactly(fullPath, record->foto))
+            if (error.number == base::FileNotFound || !holdsExactly(fullPath, m_records->foto()))
                 return atLine(line, base::Error{error.number, photoFault(shown(photoPath), error)});
         } else {
-            photoChanged = picture.bytes != record->foto;
+            photoChanged = picture.bytes != m_records->foto();
         }
     }
 
-    compare(row, *record);
+    compare(row, *rowid);
+    const bool nameEmpty = hasName && row.field(m_nome).isEmpty();
+    m_records->release();
     if (!nameChanged && !photoChanged)
         return {};
-    if (nome && nome->isEmpty())
+    if (nameEmpty)
         return atLine(line, base::makeError(base::ZeroLengthName));
     ++m_summary.changed;
     if (m_mode == Mode::Verify) {
         if (nameChanged)
             *m_report << QStringLiteral("linha %1, registo %2: o nome '%3' passa a '%4'.")
-                             .arg(line).arg(*rowid).arg(shown(record->nome), shown(*nome)) << '\n';
+                             .arg(line).arg(*rowid).arg(shown(storedName), shown(nome)) << '\n';
         if (photoChanged)
             *m_report << QStringLiteral("linha %1, registo %2: a foto passa a ser '%3' (%4 bytes).")
                              .arg(line).arg(*rowid).arg(shown(photoPath)).arg(picture.bytes.size()) << '\n';
         return {};
     }
-    if (const base::Error error = m_batch.save(*rowid, nameChanged ? &*nome : nullptr, photoChanged ? &picture.bytes : nullptr))
+    if (const base::Error error = m_batch.save(*rowid, nameChanged ? &nome : nullptr, photoChanged ? &picture.bytes : nullptr))
         return atLine(line, error);
     return {};
 }

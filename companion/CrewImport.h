@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class QTextStream;
 
 namespace companion {
@@ -49,7 +51,7 @@ private:
     base::Error applyRow(const CsvRow &row);
     base::Error atLine(qint64 line, const base::Error &error) const;
     base::Error formatError(qint64 line, const QString &reason) const;
-    void compare(const CsvRow &row, const crew::CrewRecord &record);
+    void compare(const CsvRow &row, crew::Bookmark bookmark);
 
     QTextStream *m_report;
     Mode m_mode = Mode::Apply;
@@ -57,6 +59,7 @@ private:
     QDir m_csvDir;
     crew::CrewTable m_table;
     crew::CrewBatch m_batch{&m_table};
+    std::unique_ptr<crew::CrewStream> m_records;
     bool m_headerRead = false;
     int m_columnCount = 0;
     int m_rowid = -1;
