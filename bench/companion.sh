@@ -7,7 +7,8 @@
 #   peak resident memory of both at 10 and at 1,000,000 records.
 # Builds the preset bench (build-bench/) and keeps the crews in build-bench/bench-data/, like
 # scripts/bench. The big case writes two million small files; it takes some minutes and a few
-# GB, freed at the end. Prints one line per figure; asserts nothing.
+# GB, freed once the figures are printed (deleting two million files takes a while too).
+# Prints one line per figure; asserts nothing.
 #   ZYL_COMPANION_RECORDS=100000 bench/companion.sh   # a smaller crew for a quick look
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -81,10 +82,12 @@ with open(os.path.join(folder, 'editado.csv'), 'w', encoding='utf-8', newline=''
 EOF2
 }
 
-# measure DIR COMMAND...: "ms kB" of one run in DIR
+# measure DIR COMMAND...: "ms kB" of one run in DIR. What the run before left to write back
+# (a million files, a database) is written first, so that it falls on neither command's time.
 measure() {
     local dir=$1
     shift
+    sync
     "$PEAK" --cwd "$dir" -- "$@"
 }
 
@@ -121,7 +124,6 @@ for size in 10 "$RECORDS"; do
     if [ "$(sqlite3 "$game/stshv11.avm" "SELECT count(*) FROM Disponiveis WHERE Nome LIKE '% II'")" != "$size" ]; then
         echo "note: the sqlite3 import did not change every name" >&2
     fi
-    rm -rf "$WORK/ours-$size" "$WORK/theirs-$size" "$game"
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
