@@ -6,7 +6,7 @@
 #include "companion/ProgressLine.h"
 #include "crew/CrewStream.h"
 #include "crew/CrewTable.h"
-#include "pictures/PictureFormat.h"
+#include "pictures/PictureDecoder.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -240,7 +240,7 @@ base::Error CrewImport::applyRow(const CsvRow &row)
             return formatError(line, QStringLiteral("o caminho da foto não está em UTF-8."));
         photoPath = *path;
         const QString fullPath = m_csvDir.filePath(photoPath);
-        if (const base::Error error = pictures::loadPictureFile(fullPath, &picture)) {
+        if (const base::Error error = pictures::loadPictureFile(QFile::encodeName(fullPath), &picture)) {
             // A stored photo that the loader refuses, given back as it was, changes nothing.
             if (error.number == base::FileNotFound || !holdsExactly(fullPath, m_records->foto()))
                 return atLine(line, base::Error{error.number, photoFault(shown(photoPath), error)});

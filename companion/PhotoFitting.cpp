@@ -3,7 +3,6 @@
 #include "companion/FileErrors.h"
 #include "pictures/PictureDecoder.h"
 #include "pictures/PictureFile.h"
-#include "pictures/PictureFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +90,7 @@ base::Error loadAnyPicture(const QString &path, QImage *image)
         return readWithQt(path, image);
 
     pictures::PictureFile picture;
-    if (const base::Error error = pictures::loadPictureFile(path, &picture))
+    if (const base::Error error = pictures::loadPictureFile(QFile::encodeName(path), &picture))
         return error;
     if (pictures::sniffPictureFormat(picture.bytes) != pictures::PictureFormat::Wmf || picture.image.isNull()) {
         *image = std::move(picture.image);

@@ -621,7 +621,7 @@ void TripulacaoTest::adjustMakesPhotoBoxBitmaps()
     QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 28), quint16(24));
     QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 30), quint32(0));
     pictures::PictureFile loaded;
-    const base::Error error = pictures::loadPictureFile(gamePath(QStringLiteral("foto.bmp")), &loaded);
+    const base::Error error = pictures::loadPictureFile(QFile::encodeName(gamePath(QStringLiteral("foto.bmp"))), &loaded);
     QVERIFY2(!error, qPrintable(error.description));
     QCOMPARE(loaded.image.size(), QSize(117, 118));
     QCOMPARE(loaded.bytes, bytes);
