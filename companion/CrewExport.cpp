@@ -57,7 +57,7 @@ base::Error exportCrew(const QString &gameDirectory, const QString &target, Expo
     if (!csvFile.open(QIODevice::WriteOnly))
         return fileError(csvFile, csvPath);
 
-    crew::CrewStream stream(table.handle(), table.filePath());
+    crew::CrewStream stream(table);
     crew::Bookmark first = 0;
     crew::Bookmark last = 0;
     if (const base::Error error = stream.bounds(&first, &last))

@@ -4,6 +4,7 @@
 #include "companion/CsvReader.h"
 #include "companion/FileErrors.h"
 #include "companion/ProgressLine.h"
+#include "crew/DatabaseBackup.h"
 #include "pictures/PictureDecoder.h"
 #include "pictures/PictureFile.h"
 
@@ -108,12 +109,16 @@ base::Error CrewImport::run(const QString &gameDirectory, const QString &csvPath
     if (!csvFile.open(QIODevice::ReadOnly))
         return fileError(csvFile, csvPath);
 
+    m_records.reset();
     if (const base::Error error = m_table.open(gameDirectory))
         return error;
-    m_records = std::make_unique<crew::CrewStream>(m_table.handle(), m_table.filePath());
     const auto intent = mode == Mode::Apply ? crew::CrewBatch::Intent::Writing : crew::CrewBatch::Intent::Reading;
+    // As the editor does at start-up: a part file of an interrupted backup copy is in the way.
+    if (intent == crew::CrewBatch::Intent::Writing)
+        crew::DatabaseBackup::removeLeftover(m_table.folder());
     if (const base::Error error = m_batch.begin(intent))
         return error;
+    m_records = std::make_unique<crew::CrewStream>(m_table);
 
     CsvReader reader(&csvFile, m_fileName);
     ProgressLine progress(mode == Mode::Apply ? QStringLiteral("A importar") : QStringLiteral("A verificar"));

@@ -12,14 +12,21 @@ CrewBatch::CrewBatch(CrewTable *table) : m_table(table) {}
 
 CrewBatch::~CrewBatch()
 {
-    for (sqlite3_stmt *statement : m_statements)
-        sqlite3_finalize(statement);
+    finalize();
     rollback();
 }
 
 base::Error CrewBatch::fail(int resultCode) const
 {
     return sqliteError(m_table->handle(), resultCode, m_table->filePath());
+}
+
+void CrewBatch::finalize()
+{
+    for (sqlite3_stmt *&statement : m_statements) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
 }
 
 void CrewBatch::rollback()
@@ -33,45 +40,39 @@ base::Error CrewBatch::begin(Intent intent)
 {
     if (!m_table->isOpen())
         return base::makeError(base::NoCurrentRecord);
-    const char *sql = intent == Intent::Writing ? "BEGIN IMMEDIATE" : "BEGIN";
-    const int rc = sqlite3_exec(m_table->handle(), sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        return fail(rc);
+    // Statements of an earlier batch belong to the connection, which beginWriting may renew.
+    finalize();
+    if (intent == Intent::Writing) {
+        if (const base::Error error = m_table->beginWriting())
+            return error;
+    } else {
+        const int rc = sqlite3_exec(m_table->handle(), "BEGIN", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return sqliteError(m_table->handle(), rc, m_table->filePath(), Access::Reading);
+    }
     m_open = true;
     m_writing = intent == Intent::Writing;
     return {};
 }
 
-base::Error CrewBatch::keepBackup()
-{
-    // The backup interface cannot read through a connection that holds the write lock; a
-    // second connection can, since nothing has been written yet.
-    sqlite3 *reader = nullptr;
-    const QString path = m_table->filePath();
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_busy_timeout(reader, CrewTable::BusyTimeoutMs);
-    base::Error error = rc == SQLITE_OK ? DatabaseBackup::ensure(reader, path) : sqliteError(reader, rc, path);
-    sqlite3_close(reader);
-    return error;
-}
-
 base::Error CrewBatch::prepare(const QString *nome, const QByteArray *foto, sqlite3_stmt **statement)
 {
-    // RETURNING tells, in the same step, whether the field kept the name as written: a field
-    // declared numeric turns "007" into 7. Compared as text, so that a database kept in UTF-16
-    // compares like one in UTF-8.
+    // OR ABORT overrides a conflict clause of the table's own: REPLACE would delete the other
+    // row that holds the same value. RETURNING tells, in the same step, whether the field kept
+    // the name as written: a field declared numeric turns "007" into 7. Compared as text, so
+    // that a database kept in UTF-16 compares like one in UTF-8.
     static const char *const sql[3] = {
-        "UPDATE \"Disponiveis\" SET \"Nome\" = ?1 WHERE rowid = ?3 "
+        "UPDATE OR ABORT \"Disponiveis\" SET \"Nome\" = ?1 WHERE %1 = ?3 "
         "RETURNING typeof(\"Nome\") = 'text' AND \"Nome\" = ?1 COLLATE BINARY",
-        "UPDATE \"Disponiveis\" SET \"Foto\" = ?2 WHERE rowid = ?3 RETURNING 1",
-        "UPDATE \"Disponiveis\" SET \"Nome\" = ?1, \"Foto\" = ?2 WHERE rowid = ?3 "
+        "UPDATE OR ABORT \"Disponiveis\" SET \"Foto\" = ?2 WHERE %1 = ?3 RETURNING 1",
+        "UPDATE OR ABORT \"Disponiveis\" SET \"Nome\" = ?1, \"Foto\" = ?2 WHERE %1 = ?3 "
         "RETURNING typeof(\"Nome\") = 'text' AND \"Nome\" = ?1 COLLATE BINARY",
     };
     const int kind = (nome ? 0 : 1) + (nome && foto ? 2 : 0);
     sqlite3_stmt *&slot = m_statements[kind];
     if (!slot) {
-        const int rc = sqlite3_prepare_v3(m_table->handle(), sql[kind], -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
+        const QByteArray text = QByteArray(sql[kind]).replace("%1", m_table->rowIdName());
+        const int rc = sqlite3_prepare_v3(m_table->handle(), text.constData(), -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(slot);
             slot = nullptr;
@@ -91,7 +92,7 @@ base::Error CrewBatch::save(Bookmark bookmark, const QString *nome, const QByteA
     if (nome && nome->isEmpty())
         return base::makeError(base::ZeroLengthName);
     if (!m_backedUp) {
-        if (const base::Error error = keepBackup())
+        if (const base::Error error = DatabaseBackup::ensure(*m_table))
             return error;
         m_backedUp = true;
     }
@@ -123,8 +124,7 @@ base::Error CrewBatch::save(Bookmark bookmark, const QString *nome, const QByteA
     if (!found)
         return base::makeError(base::RecordDeleted);
     if (!kept)
-        return base::makeError(base::DatabaseFailure,
-            {m_table->filePath(), QStringLiteral("o campo 'Nome' não guarda este nome tal como foi escrito.")});
+        return nameNotKeptError(m_table->filePath());
     return {};
 }
 
@@ -132,6 +132,13 @@ base::Error CrewBatch::commit()
 {
     if (!m_open)
         return base::makeError(base::NoCurrentRecord);
+    // The file's name may have been given to another file since the batch began.
+    if (m_writing) {
+        if (const base::Error error = m_table->checkSameFile()) {
+            rollback();
+            return error;
+        }
+    }
     const int rc = sqlite3_exec(m_table->handle(), "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const base::Error error = fail(rc);

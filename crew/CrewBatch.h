@@ -1,7 +1,12 @@
 // Saves into many records of the crew table in one transaction: all of them reach the
-// database or none does. Keeps the rules of a single save: the write lock is taken before
-// anything is read for writing, the backup copy is kept before the first write, an empty
-// name is refused, and a name that the field would store changed writes nothing.
+// database or none does. Keeps the rules of a single save: the file is the one opened, the
+// write lock is taken before anything is read for writing, the record is addressed by its
+// real row id, the backup copy is made before the first write, the update overrides the
+// table's conflict clauses (a value another row holds is refused, never deleting that row), an
+// empty name is refused, and a name that the field would store changed writes nothing.
+//
+// A save checks no record against an earlier reading, as a single save does: rows read through
+// the table's connection after begin(Intent::Writing) cannot change until the batch ends.
 #pragma once
 
 #include "base/Error.h"
@@ -37,8 +42,8 @@ public:
 
 private:
     base::Error fail(int resultCode) const;
-    base::Error keepBackup();
     base::Error prepare(const QString *nome, const QByteArray *foto, sqlite3_stmt **statement);
+    void finalize();
     void rollback();
 
     CrewTable *m_table;

@@ -1,5 +1,6 @@
 #include "crew/CrewStream.h"
 
+#include "crew/CrewTable.h"
 #include "crew/FieldText.h"
 #include "crew/SqliteError.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr int FotoColumn = 2;
 
-constexpr char SelectColumns[] = "SELECT rowid, \"Nome\", \"Foto\", \"Profissao\", \"Valor\", \"StatusA\", \"StatusB\", "
+constexpr char SelectColumns[] = "SELECT %1, \"Nome\", \"Foto\", \"Profissao\", \"Valor\", \"StatusA\", \"StatusB\", "
                                  "\"Area\", \"Saude\", \"Stress\", \"Fadiga\" FROM \"Disponiveis\" ";
 
 // The statement's column of a field: rowid, Nome, Foto, then the rest.
@@ -22,7 +23,10 @@ int columnOf(CrewStream::Field field)
 
 } // namespace
 
-CrewStream::CrewStream(sqlite3 *db, const QString &filePath) : m_db(db), m_filePath(filePath) {}
+CrewStream::CrewStream(const CrewTable &table)
+    : m_db(table.handle()), m_filePath(table.filePath()), m_rowId(table.rowIdName())
+{
+}
 
 CrewStream::~CrewStream()
 {
@@ -32,10 +36,14 @@ CrewStream::~CrewStream()
 
 const char *CrewStream::fieldName(Field field)
 {
-    static const char *const names[FieldCount] = {
-        "Nome", "Profissao", "Valor", "StatusA", "StatusB", "Area", "Saude", "Stress", "Fadiga",
-    };
-    return names[field];
+    // The table's fields, Foto left out.
+    return CrewTable::FieldNames[field == Nome ? 0 : int(field) + 1];
+}
+
+QByteArray CrewStream::statement(const char *clause) const
+{
+    QByteArray sql = QByteArray(SelectColumns) + clause;
+    return sql.replace("%1", m_rowId);
 }
 
 base::Error CrewStream::fail(int resultCode) const
@@ -46,7 +54,8 @@ base::Error CrewStream::fail(int resultCode) const
 base::Error CrewStream::bounds(Bookmark *first, Bookmark *last)
 {
     sqlite3_stmt *statement = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, "SELECT min(rowid), max(rowid) FROM \"Disponiveis\"", -1, &statement, nullptr);
+    const QByteArray sql = QByteArray("SELECT min(%1), max(%1) FROM \"Disponiveis\"").replace("%1", m_rowId);
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW) {
@@ -64,7 +73,7 @@ base::Error CrewStream::next(bool *hasRow)
     release();
     m_current = nullptr;
     if (!m_ordered) {
-        const QByteArray sql = QByteArray(SelectColumns) + "ORDER BY rowid";
+        const QByteArray sql = statement("ORDER BY %1");
         const int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &m_ordered, nullptr);
         if (rc != SQLITE_OK)
             return fail(rc);
@@ -85,7 +94,7 @@ base::Error CrewStream::seek(Bookmark bookmark, bool *found)
     *found = false;
     release();
     if (!m_byRowid) {
-        const QByteArray sql = QByteArray(SelectColumns) + "WHERE rowid = ?1";
+        const QByteArray sql = statement("WHERE %1 = ?1");
         const int rc = sqlite3_prepare_v3(m_db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &m_byRowid, nullptr);
         if (rc != SQLITE_OK)
             return fail(rc);

@@ -1,5 +1,5 @@
 // The crew table's records one at a time, for reading the whole crew without holding it:
-// every record in rowid order, one statement stepping through the table, or any record by its
+// every record in row id order, one statement stepping through the table, or any record by its
 // rowid. A row's values are views into SQLite's own copy: they stay valid until the next step,
 // seek or release, and must not outlive a write to the table. While ordered rows remain, the
 // stream holds a read transaction, so it sees one state of the table from its first row to
@@ -18,14 +18,18 @@ struct sqlite3_stmt;
 
 namespace crew {
 
+class CrewTable;
+
 class CrewStream
 {
 public:
     // The fields besides Foto, in the table's order.
     enum Field { Nome, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress, Fadiga, FieldCount };
 
-    // Reads through db, an open connection to the crew database at filePath.
-    CrewStream(sqlite3 *db, const QString &filePath);
+    // Reads through the table's connection, addressing its records by their real row id. The
+    // table must not renew its connection while the stream lives: a batch that writes is begun
+    // before the stream is made.
+    explicit CrewStream(const CrewTable &table);
     ~CrewStream();
     CrewStream(const CrewStream &) = delete;
     CrewStream &operator=(const CrewStream &) = delete;
@@ -54,9 +58,12 @@ public:
 
 private:
     base::Error fail(int resultCode) const;
+    // The query of the ten fields and the row id, with clause after it; "%1" names the row id.
+    QByteArray statement(const char *clause) const;
 
     sqlite3 *m_db;
     QString m_filePath;
+    QByteArray m_rowId;
     sqlite3_stmt *m_ordered = nullptr;
     sqlite3_stmt *m_byRowid = nullptr;
     sqlite3_stmt *m_current = nullptr;

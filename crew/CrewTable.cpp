@@ -346,7 +346,7 @@ base::Error CrewTable::reopenIfReadOnly()
     return {};
 }
 
-base::Error CrewTable::save(CrewRecord *record, const QString &nome, const QByteArray *foto)
+base::Error CrewTable::beginWriting()
 {
     if (!m_db)
         return base::makeError(base::NoCurrentRecord);
@@ -357,18 +357,26 @@ base::Error CrewTable::save(CrewRecord *record, const QString &nome, const QByte
         return error;
 
     // IMMEDIATE takes the write lock first, so a busy game is seen before anything is written,
-    // and nobody can change the row between the check below and the update.
-    int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // and nobody can change a row between its reading and its update.
+    const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return fail(rc);
+    if (const base::Error error = checkSameFile()) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return error;
+    }
+    return {};
+}
 
+base::Error CrewTable::save(CrewRecord *record, const QString &nome, const QByteArray *foto)
+{
+    if (const base::Error error = beginWriting())
+        return error;
     const auto rollback = [this](const base::Error &error) {
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         return error;
     };
-    if (const base::Error error = checkSameFile())
-        return rollback(error);
 
     // Another program may have changed the row, or deleted it and given its row id to another
     // astronaut (a new record, or a VACUUM that renumbers): only the row as it was shown is saved.
@@ -387,7 +395,7 @@ base::Error CrewTable::save(CrewRecord *record, const QString &nome, const QByte
                                            : "UPDATE OR ABORT \"Disponiveis\" SET \"Nome\" = ?1 WHERE ")
         + m_rowId + " = ?3";
     sqlite3_stmt *statement = nullptr;
-    rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr);
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(statement);
         return rollback(fail(rc));
@@ -416,8 +424,7 @@ base::Error CrewTable::save(CrewRecord *record, const QString &nome, const QByte
     // refused rather than changing what the user typed.
     const StoredField &kept = saved->stored.front();
     if (kept.type != SQLITE_TEXT || kept.bytes != name)
-        return rollback(base::makeError(base::DatabaseFailure,
-            {m_filePath, QStringLiteral("o campo 'Nome' não guarda este nome tal como foi escrito.")}));
+        return rollback(nameNotKeptError(m_filePath));
 
     rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)

@@ -51,6 +51,15 @@ public:
     // another program put in its place (fileReplacedError), nor gone.
     base::Error checkSameFile() const;
 
+    // The name that reaches the row id in this table (_rowid_, rowid or oid: the first that no
+    // column of the user's own has taken), for statements that address a record.
+    const QByteArray &rowIdName() const { return m_rowId; }
+
+    // Opens a write transaction (BEGIN IMMEDIATE) on a connection that can write, once the file
+    // is known to be the one opened: a busy game is met before anything is read for writing,
+    // and no other program can change a row read from then on until the transaction ends.
+    base::Error beginWriting();
+
     // *record is empty when no record lies in that direction.
     base::Error fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record);
 

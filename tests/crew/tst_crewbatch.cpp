@@ -54,7 +54,7 @@ void CrewBatchTest::streamWalksRowidOrderWithLabelText()
                                         "VALUES (-5, 'Zé', NULL, 3.0, 1e20, X'41'); DELETE FROM Disponiveis WHERE rowid = 2")));
     crew::CrewTable table;
     QVERIFY(!table.open(m_dir->path()));
-    crew::CrewStream stream(table.handle(), table.filePath());
+    crew::CrewStream stream(table);
     crew::Bookmark first = 0;
     crew::Bookmark last = 0;
     QVERIFY(!stream.bounds(&first, &last));
@@ -88,7 +88,7 @@ void CrewBatchTest::streamOfEmptyTable()
     QVERIFY(exec(m_path, QStringLiteral("DELETE FROM Disponiveis")));
     crew::CrewTable table;
     QVERIFY(!table.open(m_dir->path()));
-    crew::CrewStream stream(table.handle(), table.filePath());
+    crew::CrewStream stream(table);
     crew::Bookmark first = -1;
     crew::Bookmark last = -1;
     QVERIFY(!stream.bounds(&first, &last));
@@ -103,7 +103,7 @@ void CrewBatchTest::streamSeeksAnyRecordBetweenSteps()
 {
     crew::CrewTable table;
     QVERIFY(!table.open(m_dir->path()));
-    crew::CrewStream stream(table.handle(), table.filePath());
+    crew::CrewStream stream(table);
     bool hasRow = false;
     QVERIFY(!stream.next(&hasRow));
     QCOMPARE(stream.bookmark(), crew::Bookmark(1));
