@@ -58,9 +58,10 @@ constexpr Command Commands[] = {
     {"ajustar", 2, "ajustar IMAGEM SAIDA.bmp"},
 };
 
+// One line, whatever the text holds: SQLite's own reports may run over several.
 void sayError(const QString &text)
 {
-    std::fprintf(stderr, "%s: %s\n", ProgramName, text.toUtf8().constData());
+    std::fprintf(stderr, "%s: %s\n", ProgramName, text.simplified().toUtf8().constData());
 }
 
 int usageError(const QString &text)
