@@ -70,9 +70,12 @@ int usageError(const QString &text)
     return UsageError;
 }
 
+// tail ("Nada foi gravado.") is said once: some descriptions say it already.
 int failure(const base::Error &error, const QString &tail = QString())
 {
-    sayError(QStringLiteral("erro %1: %2%3").arg(error.number).arg(consoleText(error), tail));
+    const QString text = consoleText(error);
+    const bool told = tail.isEmpty() || text.contains(tail.trimmed(), Qt::CaseInsensitive);
+    sayError(QStringLiteral("erro %1: %2%3").arg(error.number).arg(text, told ? QString() : tail));
     return Failure;
 }
 

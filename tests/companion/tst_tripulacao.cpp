@@ -130,6 +130,8 @@ private slots:
     void verifyTellsWhatWouldChangeAndWritesNothing();
     void badRowWritesNothingAndNamesItsLine_data();
     void badRowWritesNothingAndNamesItsLine();
+    void importKeepsTheEditorsRules_data();
+    void importKeepsTheEditorsRules();
 
     void restoreBringsBackTheOriginal();
     void restoreReplacesAFileThatIsNoDatabase();
@@ -455,6 +457,77 @@ void TripulacaoTest::badRowWritesNothingAndNamesItsLine()
     QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("stshv11.avm-journal"))));
 }
 
+void TripulacaoTest::importKeepsTheEditorsRules_data()
+{
+    QTest::addColumn<QString>("schema"); // empty: Ana, Bruno and Carla in the usual table
+    QTest::addColumn<QString>("inFolder"); // put in the game folder before the import
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<int>("number"); // 0: saved
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QStringList>("names"); // afterwards, in the order the rows were inserted
+
+    const QStringList unchanged = {"Ana", "Bruno", "Carla"};
+    const QString threeRows = QStringLiteral("INSERT INTO Disponiveis (Nome, Valor) VALUES ('Ana', 1), ('Bruno', 2), ('Carla', 3)");
+    QTest::newRow("name another astronaut holds, the field's conflict clause REPLACE")
+        << "CREATE TABLE Disponiveis (Nome TEXT UNIQUE ON CONFLICT REPLACE, Foto, Profissao, Valor, StatusA, StatusB, Area, "
+           "Saude, Stress, Fadiga); " + threeRows
+        << "" << QByteArray("rowid,Nome\n3,Clara\n1,Bruno\n") << 3022 << "linha 3: " << unchanged;
+    QTest::newRow("column named rowid, the same value in every row")
+        << "CREATE TABLE Disponiveis (rowid INTEGER, Nome, Foto, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress, "
+           "Fadiga); " + threeRows + "; UPDATE Disponiveis SET rowid = 1"
+        << "" << QByteArray("rowid,Nome\n2,Bruna\n") << 0 << "" << QStringList{"Ana", "Bruna", "Carla"};
+    QTest::newRow("a folder named like the backup copy") << "" << "folder" << QByteArray("rowid,Nome\n2,Bruna\n") << 58
+                                                           << "stshv11.avm.bak' já existe e é uma pasta" << unchanged;
+    QTest::newRow("a link named like the backup copy") << "" << "link" << QByteArray("rowid,Nome\n2,Bruna\n") << 58
+                                                         << "stshv11.avm.bak' já existe e é uma ligação simbólica" << unchanged;
+    QTest::newRow("an empty file named like the backup copy") << "" << "empty" << QByteArray("rowid,Nome\n2,Bruna\n") << 58
+                                                                << "stshv11.avm.bak' já existe e está vazio" << unchanged;
+    QTest::newRow("a part file left by an interrupted copy") << "" << "part" << QByteArray("rowid,Nome\n2,Bruna\n") << 0
+                                                               << "" << QStringList{"Ana", "Bruna", "Carla"};
+}
+
+void TripulacaoTest::importKeepsTheEditorsRules()
+{
+    QFETCH(QString, schema);
+    QFETCH(QString, inFolder);
+    QFETCH(QByteArray, csv);
+    QFETCH(int, number);
+    QFETCH(QString, told);
+    QFETCH(QStringList, names);
+
+    if (schema.isEmpty())
+        makeThreeAstronauts();
+    else
+        QVERIFY(createCrewDatabase(gamePath(Database), {}, schema));
+    if (inFolder == QLatin1String("folder"))
+        QVERIFY(QDir(m_game->path()).mkdir(Copy));
+    else if (inFolder == QLatin1String("link"))
+        QVERIFY(QFile::link(gamePath(Database), gamePath(Copy)));
+    else if (inFolder == QLatin1String("empty"))
+        QVERIFY(writeFile(gamePath(Copy), QByteArray()));
+    else if (inFolder == QLatin1String("part"))
+        QVERIFY(writeFile(gamePath(Copy + QStringLiteral(".part")), QByteArray(100, 'p')));
+    QVERIFY(writeFile(gamePath(QStringLiteral("editado.csv")), csv));
+    const QString namesQuery = QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY oid");
+    const QStringList before = query(gamePath(Database), namesQuery);
+
+    const Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv")});
+    QCOMPARE(query(gamePath(Database), namesQuery), names);
+    if (number == 0) {
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        // The copy is the crew as it was, made by the editor's rules.
+        QCOMPARE(query(gamePath(Copy), namesQuery), before);
+        QVERIFY(!QFileInfo::exists(gamePath(Copy + QStringLiteral(".part"))));
+        return;
+    }
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(isOneLine(result.err) && result.err.startsWith(QStringLiteral("zylcrew-tripulacao: erro %1: ").arg(number)),
+        qPrintable(result.err));
+    QVERIFY2(result.err.contains(told), qPrintable(result.err));
+    QCOMPARE(result.err.count(QStringLiteral("Nada foi gravado.")), 1);
+    QVERIFY(!QFileInfo::exists(gamePath(Copy + QStringLiteral(".part"))));
+}
+
 void TripulacaoTest::restoreBringsBackTheOriginal()
 {
     makeThreeAstronauts();
@@ -506,6 +579,8 @@ void TripulacaoTest::restoreRefusesADamagedCopy_data()
     QTest::newRow("text instead of a database") << "text" << 3049;
     QTest::newRow("copy cut in half") << "truncated" << 3049;
     QTest::newRow("a page overwritten") << "overwritten" << 3049;
+    QTest::newRow("empty file") << "empty" << 3049;
+    QTest::newRow("a link to a sound copy") << "link" << 3049;
     QTest::newRow("no crew table") << "CREATE TABLE Outra (Nome)" << 3078;
     QTest::newRow("crew table without Fadiga")
         << "CREATE TABLE Disponiveis (Nome, Foto, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress)" << 3265;
@@ -527,6 +602,10 @@ void TripulacaoTest::restoreRefusesADamagedCopy()
         QVERIFY(writeFile(gamePath(Copy), copy.first(copy.size() / 2)));
     else if (damage == QLatin1String("overwritten"))
         QVERIFY(writeFile(gamePath(Copy), copy.first(4096 * 3) + QByteArray(4096, '\xff') + copy.sliced(4096 * 4)));
+    else if (damage == QLatin1String("empty"))
+        QVERIFY(writeFile(gamePath(Copy), QByteArray()));
+    else if (damage == QLatin1String("link"))
+        QVERIFY(QFile::rename(gamePath(Copy), gamePath(QStringLiteral("copia.avm"))) && QFile::link(QStringLiteral("copia.avm"), gamePath(Copy)));
     else
         QVERIFY(createCrewDatabase(gamePath(Copy), {}, damage));
     makeThreeAstronauts();

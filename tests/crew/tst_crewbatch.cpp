@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
 using namespace testing_support;
 
 namespace {
@@ -34,6 +36,9 @@ private slots:
     void batchRefuses_data();
     void batchRefuses();
     void readingBatchCannotSave();
+    void batchAddressesTheRealRowId();
+    void batchRefusesAFileReplacedUnderIt_data();
+    void batchRefusesAFileReplacedUnderIt();
 
 private:
     QString m_path;
@@ -187,6 +192,10 @@ void CrewBatchTest::batchRefuses_data()
 
     QTest::newRow("empty name") << QString() << QString() << qint64(2) << 3315;
     QTest::newRow("record gone") << QString() << QStringLiteral("Zé") << qint64(42) << 3167;
+    QTest::newRow("name another row holds, the field's conflict clause REPLACE")
+        << QStringLiteral("CREATE TABLE Disponiveis (Nome TEXT UNIQUE ON CONFLICT REPLACE, Foto, Profissao, Valor, StatusA, "
+                          "StatusB, Area, Saude, Stress, Fadiga); INSERT INTO Disponiveis (Nome) VALUES ('Ana'), ('Bruno')")
+        << QStringLiteral("Ana Maria") << qint64(2) << 3022;
     QTest::newRow("numeric field would store 007 as 7")
         << QStringLiteral("CREATE TABLE Disponiveis (Nome INTEGER, Foto, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress, Fadiga);"
                           "INSERT INTO Disponiveis (Nome) VALUES ('Ana'), ('Bruno')")
@@ -225,6 +234,71 @@ void CrewBatchTest::readingBatchCannotSave()
     QVERIFY(batch.save(1, &name, nullptr));
     QVERIFY(!batch.commit());
     QCOMPARE(query(m_path, NamesQuery), (QStringList{"Ana", "Bruno", "Carla"}));
+}
+
+void CrewBatchTest::batchAddressesTheRealRowId()
+{
+    // The user's own column named rowid holds the same value in every row.
+    QVERIFY(createCrewDatabase(m_path, {},
+        QStringLiteral("CREATE TABLE Disponiveis (rowid INTEGER, Nome, Foto, Profissao, Valor, StatusA, StatusB, Area, Saude, "
+                       "Stress, Fadiga); INSERT INTO Disponiveis (rowid, Nome) VALUES (7, 'Ana'), (7, 'Bruno'), (7, 'Carla')")));
+    crew::CrewTable table;
+    QVERIFY(!table.open(m_dir->path()));
+    crew::CrewBatch batch(&table);
+    QVERIFY(!batch.begin(crew::CrewBatch::Intent::Writing));
+    crew::CrewStream stream(table);
+    QList<crew::Bookmark> seen;
+    for (bool hasRow = true; hasRow;) {
+        QVERIFY(!stream.next(&hasRow));
+        if (hasRow)
+            seen << stream.bookmark();
+    }
+    QCOMPARE(seen, (QList<crew::Bookmark>{1, 2, 3}));
+    bool found = false;
+    QVERIFY(!stream.seek(2, &found));
+    QVERIFY(found);
+    QCOMPARE(stream.text(crew::CrewStream::Nome).toByteArray(), QByteArray("Bruno"));
+    stream.release();
+
+    const QString name = QStringLiteral("Bruna");
+    QVERIFY(!batch.save(2, &name, nullptr));
+    QVERIFY(!batch.commit());
+    QCOMPARE(query(m_path, QStringLiteral("SELECT rowid || Nome FROM Disponiveis ORDER BY oid")), (QStringList{"7Ana", "7Bruna", "7Carla"}));
+}
+
+void CrewBatchTest::batchRefusesAFileReplacedUnderIt_data()
+{
+    QTest::addColumn<bool>("beforeBegin"); // else between the save and the commit
+
+    QTest::newRow("before the batch begins") << true;
+    QTest::newRow("before the batch commits") << false;
+}
+
+void CrewBatchTest::batchRefusesAFileReplacedUnderIt()
+{
+    QFETCH(bool, beforeBegin);
+
+    // Renamed over the crew file, as another program replaces it.
+    const QString other = m_dir->filePath(QStringLiteral("outra.avm"));
+    QVERIFY(createCrewDatabase(other, {{QStringLiteral("Outra")}}));
+    const QByteArray otherBytes = fileBytes(other);
+    crew::CrewTable table;
+    QVERIFY(!table.open(m_dir->path()));
+    crew::CrewBatch batch(&table);
+    const QString name = QStringLiteral("Zé");
+    base::Error error;
+    if (beforeBegin) {
+        QVERIFY(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(m_path).constData()) == 0);
+        error = batch.begin(crew::CrewBatch::Intent::Writing);
+    } else {
+        QVERIFY(!batch.begin(crew::CrewBatch::Intent::Writing));
+        QVERIFY(!batch.save(1, &name, nullptr));
+        QVERIFY(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(m_path).constData()) == 0);
+        error = batch.commit();
+    }
+    QCOMPARE(error.number, int(base::DatabaseFailure));
+    QVERIFY2(error.description.contains(QStringLiteral("substituído")), qPrintable(error.description));
+    QCOMPARE(fileBytes(m_path), otherBytes);
 }
 
 QTEST_GUILESS_MAIN(CrewBatchTest)
