@@ -3,6 +3,9 @@
 #include "crew/FieldText.h"
 #include "crew/SqliteError.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 #include <array>
@@ -173,7 +176,11 @@ base::Error CrewTable::open(const QString &directory)
         return error;
     }
 
-    if (const base::Error error = checkSchema(nativeDirectory)) {
+    QStringList columns;
+    base::Error error = checkSchema(m_db, m_filePath, nativeDirectory, &columns);
+    if (!error)
+        error = chooseRowId(columns);
+    if (error) {
         close();
         return error;
     }
@@ -220,35 +227,37 @@ base::Error CrewTable::cannotOpen() const
                 + (systemError ? QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(systemError))) : QString())});
 }
 
-base::Error CrewTable::checkSchema(const QString &directory)
+base::Error CrewTable::checkSchema(sqlite3 *db, const QString &filePath, const QString &directory, QStringList *columns)
 {
-    const QString database = QString::fromLatin1(DatabaseName);
+    const QString database = QFileInfo(QDir::fromNativeSeparators(filePath)).fileName();
     const QString table = QString::fromLatin1(TableName);
+    const auto failed = [&](int rc) {
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+            return base::makeError(base::NotADatabase, {database, directory});
+        return sqliteError(db, rc, filePath, Access::Reading);
+    };
     sqlite3_stmt *statement = nullptr;
     // table_info answers with no rows for a missing table, and NOTADB for a file that is no database.
-    int rc = sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_table_info('Disponiveis')", -1, &statement, nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('Disponiveis')", -1, &statement, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(statement);
-        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
-            return base::makeError(base::NotADatabase, {database, directory});
-        return fail(rc, Access::Reading);
+        return failed(rc);
     }
-    QStringList columns;
+    QStringList found;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        columns << fieldText(statement, 0);
+        found << fieldText(statement, 0);
     sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE) {
-        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
-            return base::makeError(base::NotADatabase, {database, directory});
-        return fail(rc, Access::Reading);
-    }
-    if (columns.isEmpty())
+    if (rc != SQLITE_DONE)
+        return failed(rc);
+    if (found.isEmpty())
         return base::makeError(base::TableNotFound, {table, database, directory});
     for (const char *field : FieldNames) {
-        if (!columns.contains(QString::fromLatin1(field), Qt::CaseInsensitive))
+        if (!found.contains(QString::fromLatin1(field), Qt::CaseInsensitive))
             return base::makeError(base::FieldNotFound, {QString::fromLatin1(field), table, database, directory});
     }
-    return chooseRowId(columns);
+    if (columns)
+        *columns = std::move(found);
+    return {};
 }
 
 base::Error CrewTable::chooseRowId(const QStringList &columns)
@@ -337,7 +346,7 @@ base::Error CrewTable::reopenIfReadOnly()
     return {};
 }
 
-base::Error CrewTable::save(CrewRecord *record, const QString &nome, const QByteArray *foto)
+base::Error CrewTable::beginWriting()
 {
     if (!m_db)
         return base::makeError(base::NoCurrentRecord);
@@ -348,18 +357,26 @@ base::Error CrewTable::save(CrewRecord *record, const QString &nome, const QByte
         return error;
 
     // IMMEDIATE takes the write lock first, so a busy game is seen before anything is written,
-    // and nobody can change the row between the check below and the update.
-    int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // and nobody can change a row between its reading and its update.
+    const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return fail(rc);
+    if (const base::Error error = checkSameFile()) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return error;
+    }
+    return {};
+}
 
+base::Error CrewTable::save(CrewRecord *record, const QString &nome, const QByteArray *foto)
+{
+    if (const base::Error error = beginWriting())
+        return error;
     const auto rollback = [this](const base::Error &error) {
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         return error;
     };
-    if (const base::Error error = checkSameFile())
-        return rollback(error);
 
     // Another program may have changed the row, or deleted it and given its row id to another
     // astronaut (a new record, or a VACUUM that renumbers): only the row as it was shown is saved.
@@ -378,7 +395,7 @@ base::Error CrewTable::save(CrewRecord *record, const QString &nome, const QByte
                                            : "UPDATE OR ABORT \"Disponiveis\" SET \"Nome\" = ?1 WHERE ")
         + m_rowId + " = ?3";
     sqlite3_stmt *statement = nullptr;
-    rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr);
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(statement);
         return rollback(fail(rc));
@@ -407,8 +424,7 @@ base::Error CrewTable::save(CrewRecord *record, const QString &nome, const QByte
     // refused rather than changing what the user typed.
     const StoredField &kept = saved->stored.front();
     if (kept.type != SQLITE_TEXT || kept.bytes != name)
-        return rollback(base::makeError(base::DatabaseFailure,
-            {m_filePath, QStringLiteral("o campo 'Nome' não guarda este nome tal como foi escrito.")}));
+        return rollback(nameNotKeptError(m_filePath));
 
     rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)

@@ -51,6 +51,15 @@ public:
     // another program put in its place (fileReplacedError), nor gone.
     base::Error checkSameFile() const;
 
+    // The name that reaches the row id in this table (_rowid_, rowid or oid: the first that no
+    // column of the user's own has taken), for statements that address a record.
+    const QByteArray &rowIdName() const { return m_rowId; }
+
+    // Opens a write transaction (BEGIN IMMEDIATE) on a connection that can write, once the file
+    // is known to be the one opened: a busy game is met before anything is read for writing,
+    // and no other program can change a row read from then on until the transaction ends.
+    base::Error beginWriting();
+
     // *record is empty when no record lies in that direction.
     base::Error fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record);
 
@@ -62,8 +71,12 @@ public:
 
     sqlite3 *handle() const { return m_db; }
 
+    // Checks that the main database of db holds the crew table with its ten fields, and gives
+    // the table's columns. filePath names the file in SQLite's errors; messages name its file
+    // name and the directory as given, so that a file other than the open crew file can be checked.
+    static base::Error checkSchema(sqlite3 *db, const QString &filePath, const QString &directory, QStringList *columns);
+
 private:
-    base::Error checkSchema(const QString &directory);
     base::Error chooseRowId(const QStringList &columns);
     base::Error prepare(Seek seek, sqlite3_stmt **statement);
     base::Error cannotOpen() const;

@@ -60,16 +60,19 @@ base::Error inTheWay(const GameFolder &folder, const QByteArray &name, const QSt
     return base::makeError(base::FileAlreadyExists, {folder.displayName(name.constData()), QStringLiteral("já existe e ") + what});
 }
 
-// Whether the database in the open file holds a sound crew table: an empty text when it does,
-// otherwise why not. *records is then its number of records.
-QString unsoundness(int descriptor, qint64 *records)
+// Why the database in the open file is not a sound copy of the crew, as DatabaseBackup::check
+// tells it; {} when it is, and *records is then its number of records.
+base::Error unsoundness(int descriptor, qint64 *records)
 {
     const char *vfs = descriptorVfs();
     if (!vfs)
-        return QStringLiteral("não pôde ser lido");
+        return {base::FileAccess, QStringLiteral("não pôde ser lido")};
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(descriptorName(descriptor).constData(), &db, SQLITE_OPEN_READONLY, vfs);
-    QString problem;
+    base::Error problem;
+    const auto damage = [&] {
+        return base::Error{base::NotADatabase, QStringLiteral("está danificado (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)))};
+    };
     sqlite3_stmt *statement = nullptr;
     const auto step = [&](const char *sql) {
         sqlite3_finalize(statement);
@@ -80,59 +83,42 @@ QString unsoundness(int descriptor, qint64 *records)
     if (rc == SQLITE_OK && step("PRAGMA integrity_check") == SQLITE_ROW) {
         const QString verdict = fieldText(statement, 0);
         if (verdict != QLatin1String("ok"))
-            problem = QStringLiteral("está danificado (%1)").arg(verdict);
+            problem = {base::NotADatabase, QStringLiteral("está danificado (%1)").arg(verdict)};
     } else {
-        problem = (rc & 0xff) == SQLITE_NOTADB ? QStringLiteral("não é uma base de dados")
-                                              : QStringLiteral("está danificado (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+        problem = (rc & 0xff) == SQLITE_NOTADB ? base::Error{base::NotADatabase, QStringLiteral("não é uma base de dados")} : damage();
     }
-    if (problem.isEmpty()) {
-        QStringList columns;
-        if (step("SELECT name FROM pragma_table_info('Disponiveis')") == SQLITE_ROW) {
-            do
-                columns << fieldText(statement, 0);
-            while (sqlite3_step(statement) == SQLITE_ROW);
-        }
-        for (const char *field : CrewTable::FieldNames) {
-            if (!columns.contains(QString::fromLatin1(field), Qt::CaseInsensitive))
-                problem = QStringLiteral("não tem a tabela 'Disponiveis' com os seus campos");
-        }
+    sqlite3_finalize(statement);
+    statement = nullptr;
+    if (!problem) {
+        const base::Error schema = CrewTable::checkSchema(db, QString(), QString(), nullptr);
+        if (schema.number == base::TableNotFound || schema.number == base::FieldNotFound)
+            problem = {schema.number, QStringLiteral("não tem a tabela 'Disponiveis' com os seus campos")};
+        else if (schema)
+            problem = damage();
     }
-    if (problem.isEmpty()) {
+    if (!problem) {
         if (step("SELECT count(*) FROM \"Disponiveis\"") == SQLITE_ROW)
             *records = sqlite3_column_int64(statement, 0);
         else
-            problem = QStringLiteral("está danificado (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+            problem = damage();
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return problem;
 }
 
-// An existing ".bak" counts only if it is a regular file that holds a sound crew table.
+// An existing ".bak" counts only if it is a sound copy.
 base::Error checkExisting(const GameFolder &folder)
 {
     struct stat info {};
     if (!folder.status(BackupName.constData(), false, &info))
         return base::makeError(base::FileAccess, {folder.displayName(BackupName.constData())});
-    if (!S_ISREG(info.st_mode))
-        return inTheWay(folder, BackupName, kindOfFile(info.st_mode));
-    // Non-blocking, so that a FIFO put in its place between the two looks cannot hold the window.
-    const Descriptor file(::openat(folder.descriptor(), BackupName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0)
-        return inTheWay(folder, BackupName,
-            errno == ELOOP ? kindOfFile(S_IFLNK) : QStringLiteral("não pode ser lido (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return inTheWay(folder, BackupName, kindOfFile(info.st_mode));
-    if (info.st_size == 0)
-        return inTheWay(folder, BackupName, QStringLiteral("está vazio"));
-    qint64 records = 0;
-    const QString problem = unsoundness(file.get(), &records);
-    if (!problem.isEmpty())
-        return inTheWay(folder, BackupName, problem);
+    if (const base::Error why = DatabaseBackup::check(folder, BackupName.constData()))
+        return inTheWay(folder, BackupName, why.description);
     return {};
 }
 
-base::Error cannotCreatePart(const GameFolder &folder, int error)
+base::Error cannotCreatePart(const GameFolder &folder, const QByteArray &name, int error)
 {
     switch (error) {
     case EEXIST: {
@@ -147,7 +133,7 @@ base::Error cannotCreatePart(const GameFolder &folder, int error)
         return base::makeError(base::FolderReadOnly, {folder.displayPath()});
     case ENOSPC:
     case EDQUOT:
-        return base::makeError(base::DiskFull, {folder.displayName(BackupName.constData())});
+        return base::makeError(base::DiskFull, {folder.displayName(name.constData())});
     default:
         return base::makeError(base::FileAccess, {folder.displayName(PartName.constData())});
     }
@@ -164,10 +150,10 @@ base::Error damaged(const CrewTable &table, const QString &why)
 
 // Copies the live database, as one snapshot, into the open part file; *records gets the live
 // file's number of records in that snapshot.
-base::Error copyInto(const CrewTable &table, int part, qint64 *records)
+base::Error copyInto(const CrewTable &table, const QByteArray &name, int part, qint64 *records)
 {
     const GameFolder &folder = table.folder();
-    const QString target = folder.displayName(BackupName.constData());
+    const QString target = folder.displayName(name.constData());
     const char *vfs = descriptorVfs();
     if (!vfs)
         return base::makeError(base::FileAccess, {target});
@@ -182,6 +168,23 @@ base::Error copyInto(const CrewTable &table, int part, qint64 *records)
     }
 
     sqlite3 *live = table.handle();
+    // The backup interface cannot read through a connection that holds the write lock, as a
+    // batch of saves does before its first write; a second connection to the file can, since
+    // nothing has been written yet.
+    sqlite3 *reader = nullptr;
+    if (!sqlite3_get_autocommit(live)) {
+        rc = sqlite3_open_v2(folder.sqliteName(CrewTable::DatabaseName).constData(), &reader, SQLITE_OPEN_READONLY,
+            folder.sqliteVfs());
+        if (rc != SQLITE_OK) {
+            const base::Error error = sqliteError(reader, rc, table.filePath(), Access::Reading);
+            sqlite3_close(reader);
+            sqlite3_close(copy);
+            return error;
+        }
+        sqlite3_extended_result_codes(reader, 1);
+        sqlite3_busy_timeout(reader, CrewTable::BusyTimeoutMs);
+        live = reader;
+    }
     // The count and the copy are read in one transaction, so they see the same records.
     rc = sqlite3_exec(live, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *count = nullptr;
@@ -190,7 +193,10 @@ base::Error copyInto(const CrewTable &table, int part, qint64 *records)
     if (rc == SQLITE_OK)
         rc = sqlite3_step(count);
     base::Error error;
-    if (rc == SQLITE_ROW) {
+    // The second connection found the file by its name: it must be the one the table opened.
+    if (rc == SQLITE_ROW && reader)
+        error = table.checkSameFile();
+    if (!error && rc == SQLITE_ROW) {
         *records = sqlite3_column_int64(count, 0);
         sqlite3_backup *backup = sqlite3_backup_init(copy, "main", live, "main");
         if (!backup) {
@@ -205,7 +211,7 @@ base::Error copyInto(const CrewTable &table, int part, qint64 *records)
             else if (rc != SQLITE_OK)
                 error = sqliteError(copy, rc, target);
         }
-    } else {
+    } else if (!error) {
         const int code = rc & 0xff;
         error = code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_IOERR || code == SQLITE_NOMEM
             ? sqliteError(live, rc, table.filePath())
@@ -214,10 +220,76 @@ base::Error copyInto(const CrewTable &table, int part, qint64 *records)
     sqlite3_finalize(count);
     if (!sqlite3_get_autocommit(live))
         sqlite3_exec(live, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
     rc = sqlite3_close(copy);
     if (!error && rc != SQLITE_OK)
         error = sqliteError(nullptr, rc, target);
     return error;
+}
+
+// Writes a checked copy of the table's database under name in its folder, never in an existing
+// file's place; *taken tells that another file had the name by then.
+base::Error writeCopy(const CrewTable &table, const QByteArray &name, bool *taken)
+{
+    *taken = false;
+    const GameFolder &folder = table.folder();
+    // Created here or not at all: an existing file or link of that name is never written.
+    const int descriptor = ::openat(folder.descriptor(), PartName.constData(),
+        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return cannotCreatePart(folder, name, errno);
+    const Descriptor part(descriptor);
+    struct stat made {};
+    const bool known = ::fstat(part.get(), &made) == 0;
+    // Only the part file this call made is removed; another program's file of that name stays.
+    const auto removePart = [&] {
+        struct stat now {};
+        if (known && folder.status(PartName.constData(), false, &now) && sameFile(now, made))
+            ::unlinkat(folder.descriptor(), PartName.constData(), 0);
+    };
+    const auto discard = [&](const base::Error &error) {
+        removePart();
+        return error;
+    };
+
+    qint64 liveRecords = 0;
+    if (const base::Error error = copyInto(table, name, part.get(), &liveRecords))
+        return discard(error);
+    qint64 copyRecords = -1;
+    if (const base::Error problem = unsoundness(part.get(), &copyRecords))
+        return discard(damaged(table, problem.description));
+    if (copyRecords != liveRecords)
+        return discard(damaged(table, QStringLiteral("a cópia tem %1 registos e o ficheiro %2").arg(copyRecords).arg(liveRecords)));
+    // Private while it was written; once whole, as readable as the file it copies.
+    struct stat live {};
+    if (folder.status(CrewTable::DatabaseName, true, &live))
+        ::fchmod(part.get(), live.st_mode & 0666);
+    if (::fsync(part.get()) != 0)
+        return discard(base::makeError(base::DiskIo,
+            {folder.displayName(PartName.constData()), QString::fromLocal8Bit(std::strerror(errno))}));
+
+    const base::Error replaced = base::makeError(base::FileAlreadyExists,
+        {folder.displayName(PartName.constData()),
+            QStringLiteral("foi substituído ou apagado por outro programa durante a cópia (há outro programa a mexer na pasta do jogo?)")});
+    struct stat named {};
+    if (!known || !folder.status(PartName.constData(), false, &named) || !sameFile(named, made))
+        return replaced;
+    if (!folder.renameNoReplace(PartName.constData(), name.constData())) {
+        const int error = errno;
+        removePart();
+        *taken = error == EEXIST;
+        if (*taken)
+            return inTheWay(folder, name, QStringLiteral("foi criado por outro programa durante a cópia"));
+        return cannotCreatePart(folder, name, error);
+    }
+    // The name may have been given to another file between the look above and the rename: what
+    // now bears it is checked, and taken back if it is not the copy.
+    if (!folder.status(name.constData(), false, &named) || !sameFile(named, made)) {
+        ::unlinkat(folder.descriptor(), name.constData(), 0);
+        return replaced;
+    }
+    folder.syncEntries();
+    return {};
 }
 
 } // namespace
@@ -244,72 +316,43 @@ base::Error DatabaseBackup::ensure(const CrewTable &table)
         return checkExisting(folder);
     if (errno != ENOENT)
         return base::makeError(base::FileAccess, {folder.displayName(BackupName.constData())});
+    bool taken = false;
+    const base::Error error = writeCopy(table, BackupName, &taken);
+    // Another program made a ".bak" in the meantime: it counts if it is sound.
+    return taken ? checkExisting(folder) : error;
+}
 
-    // Created here or not at all: an existing file or link of that name is never written.
-    const int descriptor = ::openat(folder.descriptor(), PartName.constData(),
-        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return cannotCreatePart(folder, errno);
-    const Descriptor part(descriptor);
-    struct stat made {};
-    const bool known = ::fstat(part.get(), &made) == 0;
-    // Only the part file this call made is removed; another program's file of that name stays.
-    const auto removePart = [&] {
-        struct stat now {};
-        if (known && folder.status(PartName.constData(), false, &now) && sameFile(now, made))
-            ::unlinkat(folder.descriptor(), PartName.constData(), 0);
-    };
-    const auto discard = [&](const base::Error &error) {
-        removePart();
+base::Error DatabaseBackup::keepCopy(const CrewTable &table, const char *fileName)
+{
+    if (const base::Error error = table.checkSameFile())
         return error;
+    bool taken = false;
+    return writeCopy(table, fileName, &taken);
+}
+
+base::Error DatabaseBackup::check(const GameFolder &folder, const char *fileName)
+{
+    const auto unreadable = [](int number) {
+        return base::Error{number, QStringLiteral("não pode ser lido (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))};
     };
-
-    qint64 liveRecords = 0;
-    if (const base::Error error = copyInto(table, part.get(), &liveRecords))
-        return discard(error);
-    qint64 copyRecords = -1;
-    const QString problem = unsoundness(part.get(), &copyRecords);
-    if (!problem.isEmpty())
-        return discard(damaged(table, problem));
-    if (copyRecords != liveRecords)
-        return discard(damaged(table, QStringLiteral("a cópia tem %1 registos e o ficheiro %2").arg(copyRecords).arg(liveRecords)));
-    // Private while it was written; once whole, as readable as the file it copies.
-    struct stat live {};
-    if (folder.status(CrewTable::DatabaseName, true, &live))
-        ::fchmod(part.get(), live.st_mode & 0666);
-    if (::fsync(part.get()) != 0)
-        return discard(base::makeError(base::DiskIo,
-            {folder.displayName(PartName.constData()), QString::fromLocal8Bit(std::strerror(errno))}));
-
-    const base::Error replaced = base::makeError(base::FileAlreadyExists,
-        {folder.displayName(PartName.constData()),
-            QStringLiteral("foi substituído ou apagado por outro programa durante a cópia (há outro programa a mexer na pasta do jogo?)")});
-    struct stat named {};
-    if (!known || !folder.status(PartName.constData(), false, &named) || !sameFile(named, made))
-        return replaced;
-    int rc = ::renameat2(folder.descriptor(), PartName.constData(), folder.descriptor(), BackupName.constData(), RENAME_NOREPLACE);
-    if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-        // A file system without the no-replace rename: a new link fails just as well on an existing name.
-        rc = ::linkat(folder.descriptor(), PartName.constData(), folder.descriptor(), BackupName.constData(), 0);
-        if (rc == 0)
-            ::unlinkat(folder.descriptor(), PartName.constData(), 0);
+    struct stat info {};
+    if (!folder.status(fileName, false, &info))
+        return unreadable(errno == ENOENT ? base::FileNotFound : base::FileAccess);
+    if (!S_ISREG(info.st_mode))
+        return {base::NotADatabase, kindOfFile(info.st_mode)};
+    // Non-blocking, so that a FIFO put in its place between the two looks cannot hold the program.
+    const Descriptor file(::openat(folder.descriptor(), fileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ELOOP)
+            return {base::NotADatabase, kindOfFile(S_IFLNK)};
+        return unreadable(errno == EACCES ? base::PermissionDenied : base::FileAccess);
     }
-    if (rc != 0) {
-        const int error = errno;
-        removePart();
-        // Another program made a ".bak" in the meantime: it counts if it is sound.
-        if (error == EEXIST)
-            return checkExisting(folder);
-        return cannotCreatePart(folder, error);
-    }
-    // The name may have been given to another file between the look above and the rename: what
-    // now bears the name ".bak" is checked, and taken back if it is not the copy.
-    if (!folder.status(BackupName.constData(), false, &named) || !sameFile(named, made)) {
-        ::unlinkat(folder.descriptor(), BackupName.constData(), 0);
-        return replaced;
-    }
-    folder.syncEntries();
-    return {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {base::NotADatabase, kindOfFile(info.st_mode)};
+    if (info.st_size == 0)
+        return {base::NotADatabase, QStringLiteral("está vazio")};
+    qint64 records = 0;
+    return unsoundness(file.get(), &records);
 }
 
 } // namespace crew

@@ -23,8 +23,22 @@ public:
     static QString backupPath(const QString &databasePath);
 
     // Makes the copy of the table's database unless a sound one exists. Nothing is copied from
-    // a file that is no longer the one the table opened, nor from an empty or damaged one.
+    // a file that is no longer the one the table opened, nor from an empty or damaged one. The
+    // table's connection may hold a write transaction in which nothing has been written yet.
     static base::Error ensure(const CrewTable &table);
+
+    // Makes a copy of the table's database as ensure does, under fileName in its folder (any
+    // name but the crew file's own), and fails with FileAlreadyExists when that name is taken.
+    static base::Error keepCopy(const CrewTable &table, const char *fileName);
+
+    // Whether fileName in the folder is a copy that counts: a regular file, not reached through
+    // a link, not empty, whose database passes SQLite's integrity check and holds the crew table
+    // with its fields. It is read through a descriptor and without locks, so a file that another
+    // program may be writing is to be held with a read transaction meanwhile. Otherwise the
+    // error's number tells what is wrong (FileNotFound, FileAccess, PermissionDenied;
+    // NotADatabase for anything that is no sound database; TableNotFound, FieldNotFound) and its
+    // description why, in words that follow the file's name: "está vazio".
+    static base::Error check(const GameFolder &folder, const char *fileName);
 
     // Removes "<file>.bak.part" left by a copy that was interrupted, if it is a regular file of
     // this user's; anything else of that name is left alone.

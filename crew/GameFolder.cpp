@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -84,6 +85,17 @@ const char *GameFolder::sqliteVfs() const
 bool GameFolder::status(const char *fileName, bool follow, struct stat *info) const
 {
     return ::fstatat(m_descriptor, fileName, info, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool GameFolder::renameNoReplace(const char *from, const char *to) const
+{
+    int rc = ::renameat2(m_descriptor, from, m_descriptor, to, RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        rc = ::linkat(m_descriptor, from, m_descriptor, to, 0);
+        if (rc == 0)
+            ::unlinkat(m_descriptor, from, 0);
+    }
+    return rc == 0;
 }
 
 void GameFolder::syncEntries() const

@@ -42,6 +42,10 @@ public:
 
     // lstat (follow = false) or stat of a file in the folder; false with errno set when it fails.
     bool status(const char *fileName, bool follow, struct stat *info) const;
+    // Gives the file `from` the name `to`, never taking an existing file's place: false with
+    // errno set (EEXIST when `to` exists). Where the file system has no such rename, a new
+    // link, which fails just as well on an existing name, stands in for it.
+    bool renameNoReplace(const char *from, const char *to) const;
     // Makes the folder's entries written so far durable.
     void syncEntries() const;
 

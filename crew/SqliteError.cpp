@@ -67,4 +67,9 @@ base::Error fileReplacedError(const QString &fileName)
                                   "com o ficheiro que estiver agora na pasta.")});
 }
 
+base::Error nameNotKeptError(const QString &fileName)
+{
+    return base::makeError(base::DatabaseFailure, {fileName, QStringLiteral("o campo 'Nome' não guarda este nome tal como foi escrito.")});
+}
+
 } // namespace crew

@@ -18,4 +18,8 @@ base::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName, Ac
 // replaced, renamed or deleted it.
 base::Error fileReplacedError(const QString &fileName);
 
+// The name field of the crew file at fileName would store a name other than the one written
+// (a field declared numeric turns "007" into 7).
+base::Error nameNotKeptError(const QString &fileName);
+
 } // namespace crew

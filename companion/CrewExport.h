@@ -1,0 +1,20 @@
+// "exportar": the whole crew as a CSV file and one file per photo.
+#pragma once
+
+#include "base/Error.h"
+
+#include <QString>
+
+namespace companion {
+
+struct ExportSummary {
+    qint64 records = 0;
+    qint64 photos = 0;
+};
+
+// Writes target/tripulacao.csv, one row per record in rowid order, and each non-empty Foto
+// byte for byte as target/fotos/<rowid>.<bmp|wmf|ico|bin>, the extension told by its bytes.
+// The CSV file appears complete or not at all; photo files of the same names are replaced.
+base::Error exportCrew(const QString &gameDirectory, const QString &target, ExportSummary *summary);
+
+} // namespace companion

@@ -1,0 +1,279 @@
+#include "companion/CrewImport.h"
+
+#include "companion/CrewColumns.h"
+#include "companion/CsvReader.h"
+#include "companion/FileErrors.h"
+#include "companion/ProgressLine.h"
+#include "crew/DatabaseBackup.h"
+#include "pictures/PictureDecoder.h"
+#include "pictures/PictureFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTextStream>
+
+#include <charconv>
+#include <optional>
+
+namespace companion {
+
+namespace {
+
+// Text as stored: a leading byte order mark stays, as in the editor's labels. Empty when the
+// bytes are not UTF-8.
+std::optional<QString> utf8Text(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<qint64> rowidOf(QByteArrayView bytes)
+{
+    const QByteArrayView digits = bytes.trimmed();
+    qint64 value = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.isEmpty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size())
+        return std::nullopt;
+    return value;
+}
+
+// A spreadsheet in a Portuguese locale writes 87.5 as "87,5": the same value.
+bool sameValue(const QString &inFile, const QString &stored)
+{
+    if (inFile == stored)
+        return true;
+    bool fileIsNumber = false;
+    bool storedIsNumber = false;
+    const double fileNumber = QString(inFile).replace(u',', u'.').trimmed().toDouble(&fileIsNumber);
+    const double storedNumber = stored.toDouble(&storedIsNumber);
+    return fileIsNumber && storedIsNumber && fileNumber == storedNumber;
+}
+
+// One line of the report for each value: line breaks and tabs shown, not broken.
+QString shown(QString text)
+{
+    return text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t"));
+}
+
+QString photoFault(const QString &path, const base::Error &error)
+{
+    switch (error.number) {
+    case base::FileNotFound:
+        return QStringLiteral("a foto '%1' não existe.").arg(path);
+    case base::InvalidPicture:
+        return QStringLiteral("a foto '%1' não é uma imagem BMP, WMF ou ICO que o editor leia.").arg(path);
+    case base::OutOfMemory:
+        return QStringLiteral("a foto '%1' passa os limites do editor (%2 milhões de píxeis).")
+            .arg(path)
+            .arg(pictures::MaxPicturePixels / (1024 * 1024));
+    default:
+        return QStringLiteral("a foto '%1': %2").arg(path, error.description);
+    }
+}
+
+bool holdsExactly(const QString &path, QByteArrayView bytes)
+{
+    QFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes;
+}
+
+} // namespace
+
+CrewImport::CrewImport(QTextStream *report) : m_report(report) {}
+
+base::Error CrewImport::atLine(qint64 line, const base::Error &error) const
+{
+    return base::Error{error.number, QStringLiteral("'%1', linha %2: %3").arg(m_fileName).arg(line).arg(error.description)};
+}
+
+base::Error CrewImport::formatError(qint64 line, const QString &reason) const
+{
+    return CsvReader::lineError(m_fileName, line, reason);
+}
+
+base::Error CrewImport::run(const QString &gameDirectory, const QString &csvPath, Mode mode)
+{
+    m_mode = mode;
+    m_summary = {};
+    m_headerRead = false;
+    m_fileName = QDir::toNativeSeparators(csvPath);
+    const QFileInfo csvInfo(csvPath);
+    m_csvDir = csvInfo.absoluteDir();
+    QFile csvFile(csvPath);
+    if (!csvInfo.exists())
+        return base::makeError(base::FileNotFound, {m_fileName});
+    if (!csvFile.open(QIODevice::ReadOnly))
+        return fileError(csvFile, csvPath);
+
+    m_records.reset();
+    if (const base::Error error = m_table.open(gameDirectory))
+        return error;
+    const auto intent = mode == Mode::Apply ? crew::CrewBatch::Intent::Writing : crew::CrewBatch::Intent::Reading;
+    // As the editor does at start-up: a part file of an interrupted backup copy is in the way.
+    if (intent == crew::CrewBatch::Intent::Writing)
+        crew::DatabaseBackup::removeLeftover(m_table.folder());
+    if (const base::Error error = m_batch.begin(intent))
+        return error;
+    m_records = std::make_unique<crew::CrewStream>(m_table);
+
+    CsvReader reader(&csvFile, m_fileName);
+    ProgressLine progress(mode == Mode::Apply ? QStringLiteral("A importar") : QStringLiteral("A verificar"));
+    const qint64 size = csvFile.size();
+    const base::Error error = reader.read([&](const CsvRow &row) {
+        progress.update(reader.position(), size, m_summary.rows);
+        return m_headerRead ? applyRow(row) : readHeader(row);
+    });
+    progress.finish();
+    m_records->release();
+    if (error)
+        return error;
+    if (!m_headerRead)
+        return formatError(1, QStringLiteral("o ficheiro está vazio."));
+    if (mode == Mode::Apply)
+        return m_batch.commit();
+    return {};
+}
+
+base::Error CrewImport::readHeader(const CsvRow &row)
+{
+    if (row.isBlank())
+        return {};
+    m_headerRead = true;
+    m_columnCount = row.size();
+    m_rowid = m_nome = m_foto = -1;
+    m_compared.clear();
+    QStringList known = {QString::fromLatin1(RowidColumn)};
+    for (int field = 0; field < crew::CrewStream::FieldCount; ++field)
+        known << QString::fromLatin1(crew::CrewStream::fieldName(crew::CrewStream::Field(field)));
+    known << QString::fromLatin1(FotoColumn);
+    for (int index = 0; index < row.size(); ++index) {
+        const QString name = QString::fromUtf8(row.field(index)).trimmed();
+        int *slot = nullptr;
+        std::optional<crew::CrewStream::Field> compared;
+        if (name.compare(QLatin1StringView(RowidColumn), Qt::CaseInsensitive) == 0)
+            slot = &m_rowid;
+        else if (name.compare(QLatin1StringView(FotoColumn), Qt::CaseInsensitive) == 0)
+            slot = &m_foto;
+        else if (name.compare(QLatin1StringView(crew::CrewStream::fieldName(crew::CrewStream::Nome)), Qt::CaseInsensitive) == 0)
+            slot = &m_nome;
+        for (int field = crew::CrewStream::Profissao; !slot && field < crew::CrewStream::FieldCount; ++field) {
+            const auto which = crew::CrewStream::Field(field);
+            if (name.compare(QLatin1StringView(crew::CrewStream::fieldName(which)), Qt::CaseInsensitive) == 0)
+                compared = which;
+        }
+        if (compared) {
+            for (const ComparedColumn &column : std::as_const(m_compared)) {
+                if (column.field == *compared)
+                    return formatError(row.line(), QStringLiteral("a coluna '%1' aparece duas vezes.").arg(name));
+            }
+            m_compared.append({*compared, index});
+            continue;
+        }
+        if (!slot)
+            return formatError(row.line(), QStringLiteral("a coluna '%1' não existe (as colunas são %2).").arg(shown(name), known.join(QStringLiteral(", "))));
+        if (*slot >= 0)
+            return formatError(row.line(), QStringLiteral("a coluna '%1' aparece duas vezes.").arg(name));
+        *slot = index;
+    }
+    if (m_rowid < 0)
+        return formatError(row.line(), QStringLiteral("falta a coluna 'rowid', que diz a que registo vai cada linha."));
+    return {};
+}
+
+void CrewImport::compare(const CsvRow &row, crew::Bookmark bookmark)
+{
+    for (const ComparedColumn &column : std::as_const(m_compared)) {
+        const QByteArrayView inFile = row.field(column.index);
+        const QByteArrayView stored = m_records->text(column.field);
+        if (inFile == stored)
+            continue;
+        const QString inFileText = QString::fromUtf8(inFile);
+        const QString storedText = QString::fromUtf8(stored);
+        if (sameValue(inFileText, storedText))
+            continue;
+        ++m_summary.differences;
+        *m_report << QStringLiteral("linha %1, registo %2: %3 no ficheiro ('%4') difere da base de dados ('%5'); esta coluna não é gravada.")
+                         .arg(row.line())
+                         .arg(bookmark)
+                         .arg(QLatin1StringView(crew::CrewStream::fieldName(column.field)), shown(inFileText), shown(storedText))
+                  << '\n';
+    }
+}
+
+base::Error CrewImport::applyRow(const CsvRow &row)
+{
+    if (row.isBlank())
+        return {};
+    const qint64 line = row.line();
+    if (row.size() != m_columnCount)
+        return formatError(line, QStringLiteral("a linha tem %1 campos e o cabeçalho tem %2.").arg(row.size()).arg(m_columnCount));
+    const std::optional<qint64> rowid = rowidOf(row.field(m_rowid));
+    if (!rowid)
+        return formatError(line, QStringLiteral("o rowid '%1' não é um número de registo.")
+                                     .arg(shown(QString::fromUtf8(row.field(m_rowid)))));
+    ++m_summary.rows;
+
+    // The stored values are compared as bytes, as they are; only what changes is decoded.
+    bool found = false;
+    if (const base::Error error = m_records->seek(*rowid, &found))
+        return atLine(line, error);
+    if (!found)
+        return atLine(line, base::makeError(base::InvalidBookmark, {QString::number(*rowid), QString::fromLatin1(crew::CrewTable::TableName)}));
+
+    QString nome;
+    QString storedName;
+    const bool hasName = m_nome >= 0;
+    const bool nameChanged = hasName && row.field(m_nome) != m_records->text(crew::CrewStream::Nome);
+    if (nameChanged) {
+        const std::optional<QString> decoded = utf8Text(row.field(m_nome));
+        if (!decoded)
+            return formatError(line, QStringLiteral("o nome não está em UTF-8 (guarde o ficheiro como \"CSV UTF-8\")."));
+        nome = *decoded;
+        storedName = QString::fromUtf8(m_records->text(crew::CrewStream::Nome));
+    }
+
+    pictures::PictureFile picture;
+    bool photoChanged = false;
+    QString photoPath;
+    if (m_foto >= 0 && !row.field(m_foto).isEmpty()) {
+        const std::optional<QString> path = utf8Text(row.field(m_foto));
+        if (!path)
+            return formatError(line, QStringLiteral("o caminho da foto não está em UTF-8."));
+        photoPath = *path;
+        const QString fullPath = m_csvDir.filePath(photoPath);
+        if (const base::Error error = pictures::loadPictureFile(QFile::encodeName(fullPath), &picture)) {
+            // A stored photo that the loader refuses, given back as it was, changes nothing.
+            if (error.number == base::FileNotFound || !holdsExactly(fullPath, m_records->foto()))
+                return atLine(line, base::Error{error.number, photoFault(shown(photoPath), error)});
+        } else {
+            photoChanged = picture.bytes != m_records->foto();
+        }
+    }
+
+    compare(row, *rowid);
+    const bool nameEmpty = hasName && row.field(m_nome).isEmpty();
+    m_records->release();
+    if (!nameChanged && !photoChanged)
+        return {};
+    if (nameEmpty)
+        return atLine(line, base::makeError(base::ZeroLengthName));
+    ++m_summary.changed;
+    if (m_mode == Mode::Verify) {
+        if (nameChanged)
+            *m_report << QStringLiteral("linha %1, registo %2: o nome '%3' passa a '%4'.")
+                             .arg(line).arg(*rowid).arg(shown(storedName), shown(nome)) << '\n';
+        if (photoChanged)
+            *m_report << QStringLiteral("linha %1, registo %2: a foto passa a ser '%3' (%4 bytes).")
+                             .arg(line).arg(*rowid).arg(shown(photoPath)).arg(picture.bytes.size()) << '\n';
+        return {};
+    }
+    if (const base::Error error = m_batch.save(*rowid, nameChanged ? &nome : nullptr, photoChanged ? &picture.bytes : nullptr))
+        return atLine(line, error);
+    return {};
+}
+
+} // namespace companion

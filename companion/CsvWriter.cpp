@@ -1,0 +1,54 @@
+#include "companion/CsvWriter.h"
+
+#include <csv.h>
+
+#include <charconv>
+
+namespace companion {
+
+namespace {
+
+bool needsQuotes(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    if (bytes.front() == ' ' || bytes.front() == '\t' || bytes.back() == ' ' || bytes.back() == '\t')
+        return true;
+    for (const char c : bytes) {
+        if (c == ',' || c == ';' || c == '"' || c == '\n' || c == '\r')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CsvWriter::field(QByteArrayView bytes)
+{
+    if (m_rowStarted)
+        m_out->append(',');
+    m_rowStarted = true;
+    if (!needsQuotes(bytes)) {
+        m_out->append(bytes);
+        return;
+    }
+    const qsizetype at = m_out->size();
+    const size_t needed = csv_write(nullptr, 0, bytes.data(), size_t(bytes.size()));
+    m_out->resize(at + qsizetype(needed));
+    csv_write(m_out->data() + at, needed, bytes.data(), size_t(bytes.size()));
+}
+
+void CsvWriter::field(qint64 number)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, number);
+    field(QByteArrayView(digits, result.ptr - digits));
+}
+
+void CsvWriter::endRow()
+{
+    m_out->append("\r\n", 2);
+    m_rowStarted = false;
+}
+
+} // namespace companion

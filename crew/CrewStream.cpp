@@ -1,0 +1,145 @@
+#include "crew/CrewStream.h"
+
+#include "crew/CrewTable.h"
+#include "crew/FieldText.h"
+#include "crew/SqliteError.h"
+
+#include <sqlite3.h>
+
+namespace crew {
+
+namespace {
+
+constexpr int FotoColumn = 2;
+
+constexpr char SelectColumns[] = "SELECT %1, \"Nome\", \"Foto\", \"Profissao\", \"Valor\", \"StatusA\", \"StatusB\", "
+                                 "\"Area\", \"Saude\", \"Stress\", \"Fadiga\" FROM \"Disponiveis\" ";
+
+// The statement's column of a field: rowid, Nome, Foto, then the rest.
+int columnOf(CrewStream::Field field)
+{
+    return field == CrewStream::Nome ? 1 : int(field) + 2;
+}
+
+} // namespace
+
+CrewStream::CrewStream(const CrewTable &table)
+    : m_db(table.handle()), m_filePath(table.filePath()), m_rowId(table.rowIdName())
+{
+}
+
+CrewStream::~CrewStream()
+{
+    sqlite3_finalize(m_ordered);
+    sqlite3_finalize(m_byRowid);
+}
+
+const char *CrewStream::fieldName(Field field)
+{
+    // The table's fields, Foto left out.
+    return CrewTable::FieldNames[field == Nome ? 0 : int(field) + 1];
+}
+
+QByteArray CrewStream::statement(const char *clause) const
+{
+    QByteArray sql = QByteArray(SelectColumns) + clause;
+    return sql.replace("%1", m_rowId);
+}
+
+base::Error CrewStream::fail(int resultCode) const
+{
+    return sqliteError(m_db, resultCode, m_filePath, Access::Reading);
+}
+
+base::Error CrewStream::bounds(Bookmark *first, Bookmark *last)
+{
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray sql = QByteArray("SELECT min(%1), max(%1) FROM \"Disponiveis\"").replace("%1", m_rowId);
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+        *first = sqlite3_column_int64(statement, 0);
+        *last = sqlite3_column_int64(statement, 1);
+    }
+    const base::Error error = rc == SQLITE_ROW ? base::Error{} : fail(rc);
+    sqlite3_finalize(statement);
+    return error;
+}
+
+base::Error CrewStream::next(bool *hasRow)
+{
+    *hasRow = false;
+    release();
+    m_current = nullptr;
+    if (!m_ordered) {
+        const QByteArray sql = statement("ORDER BY %1");
+        const int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &m_ordered, nullptr);
+        if (rc != SQLITE_OK)
+            return fail(rc);
+    }
+    const int rc = sqlite3_step(m_ordered);
+    if (rc == SQLITE_ROW) {
+        *hasRow = true;
+        m_current = m_ordered;
+        return {};
+    }
+    // Resetting ends the read transaction, at the end as after a failure.
+    sqlite3_reset(m_ordered);
+    return rc == SQLITE_DONE ? base::Error{} : fail(rc);
+}
+
+base::Error CrewStream::seek(Bookmark bookmark, bool *found)
+{
+    *found = false;
+    release();
+    if (!m_byRowid) {
+        const QByteArray sql = statement("WHERE %1 = ?1");
+        const int rc = sqlite3_prepare_v3(m_db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &m_byRowid, nullptr);
+        if (rc != SQLITE_OK)
+            return fail(rc);
+    }
+    int rc = sqlite3_bind_int64(m_byRowid, 1, bookmark);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(m_byRowid);
+    if (rc == SQLITE_ROW) {
+        *found = true;
+        m_current = m_byRowid;
+        return {};
+    }
+    sqlite3_reset(m_byRowid);
+    return rc == SQLITE_DONE ? base::Error{} : fail(rc);
+}
+
+void CrewStream::release()
+{
+    if (m_current && m_current == m_byRowid) {
+        sqlite3_reset(m_byRowid);
+        m_current = nullptr;
+    }
+}
+
+Bookmark CrewStream::bookmark() const
+{
+    return sqlite3_column_int64(m_current, 0);
+}
+
+QByteArrayView CrewStream::text(Field field)
+{
+    const int column = columnOf(field);
+    if (sqlite3_column_type(m_current, column) == SQLITE_FLOAT) {
+        m_realText[field] = realText(sqlite3_column_double(m_current, column)).toUtf8();
+        return m_realText[field];
+    }
+    // Integers come back in decimal, text as stored, NULL as nothing.
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_current, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(m_current, column));
+}
+
+QByteArrayView CrewStream::foto() const
+{
+    const void *blob = sqlite3_column_blob(m_current, FotoColumn);
+    return QByteArrayView(static_cast<const char *>(blob), sqlite3_column_bytes(m_current, FotoColumn));
+}
+
+} // namespace crew

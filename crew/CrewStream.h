@@ -1,0 +1,73 @@
+// The crew table's records one at a time, for reading the whole crew without holding it:
+// every record in row id order, one statement stepping through the table, or any record by its
+// rowid. A row's values are views into SQLite's own copy: they stay valid until the next step,
+// seek or release, and must not outlive a write to the table. While ordered rows remain, the
+// stream holds a read transaction, so it sees one state of the table from its first row to
+// its last.
+#pragma once
+
+#include "base/Error.h"
+#include "crew/CrewRecord.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace crew {
+
+class CrewTable;
+
+class CrewStream
+{
+public:
+    // The fields besides Foto, in the table's order.
+    enum Field { Nome, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress, Fadiga, FieldCount };
+
+    // Reads through the table's connection, addressing its records by their real row id. The
+    // table must not renew its connection while the stream lives: a batch that writes is begun
+    // before the stream is made.
+    explicit CrewStream(const CrewTable &table);
+    ~CrewStream();
+    CrewStream(const CrewStream &) = delete;
+    CrewStream &operator=(const CrewStream &) = delete;
+
+    static const char *fieldName(Field field);
+
+    // The lowest and highest rowid, for telling how far the stream has gone; both 0 when
+    // the table is empty.
+    base::Error bounds(Bookmark *first, Bookmark *last);
+
+    // Steps to the next record; *hasRow is false past the last one.
+    base::Error next(bool *hasRow);
+
+    // Makes the record with that rowid the stream's row; *found is false when there is none.
+    // The ordered steps are not disturbed.
+    base::Error seek(Bookmark bookmark, bool *found);
+    // Lets go of the row that seek found, before the table is written.
+    void release();
+
+    Bookmark bookmark() const;
+    // A field as UTF-8 text, as a label shows it (see fieldText): NULL as empty, integers in
+    // decimal, reals in their shortest exact form, text as stored.
+    QByteArrayView text(Field field);
+    // Foto's exact bytes; empty when NULL.
+    QByteArrayView foto() const;
+
+private:
+    base::Error fail(int resultCode) const;
+    // The query of the ten fields and the row id, with clause after it; "%1" names the row id.
+    QByteArray statement(const char *clause) const;
+
+    sqlite3 *m_db;
+    QString m_filePath;
+    QByteArray m_rowId;
+    sqlite3_stmt *m_ordered = nullptr;
+    sqlite3_stmt *m_byRowid = nullptr;
+    sqlite3_stmt *m_current = nullptr;
+    QByteArray m_realText[FieldCount];
+};
+
+} // namespace crew

@@ -1,0 +1,746 @@
+// zylcrew-tripulacao run as the player runs it, in the game's folder: every check on the crew
+// goes through a separate SQLite connection or the file's bytes.
+#include "CrewFixture.h"
+#include "pictures/PictureFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using namespace testing_support;
+
+namespace {
+
+const QString Database = QStringLiteral("stshv11.avm");
+const QString Copy = QStringLiteral("stshv11.avm.bak");
+
+// Every field of every record, blobs and text in hex with their types: equal dumps are equal crews.
+const QString CrewDump = QStringLiteral(
+    "SELECT rowid || '|' || typeof(Nome) || ':' || hex(Nome) || '|' || typeof(Foto) || ':' || hex(Foto) || '|' || "
+    "quote(Profissao) || '|' || quote(Valor) || '|' || quote(StatusA) || '|' || quote(StatusB) || '|' || "
+    "quote(Area) || '|' || quote(Saude) || '|' || quote(Stress) || '|' || quote(Fadiga) || '|' || quote(Notas) "
+    "FROM Disponiveis ORDER BY rowid");
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QString &directory, const QStringList &arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(directory);
+    process.start(QStringLiteral(TRIPULACAO), arguments);
+    Run result;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QStringList names(const QString &database)
+{
+    return query(database, QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid"));
+}
+
+QByteArray photoOf(const QString &database, int rowid)
+{
+    const QStringList hex = query(database, QStringLiteral("SELECT hex(Foto) FROM Disponiveis WHERE rowid = %1").arg(rowid));
+    return hex.isEmpty() ? QByteArray() : QByteArray::fromHex(hex.front().toLatin1());
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.write(image);
+    return bytes;
+}
+
+QImage filled(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+// A failure is told in one line on standard error.
+bool isOneLine(const QString &text)
+{
+    return text.count(u'\n') == 1 && text.endsWith(u'\n');
+}
+
+// Another process holding a file, as the running game does.
+class LockHolder
+{
+public:
+    LockHolder(const QString &path, const QString &mode)
+    {
+        m_process.start(QStringLiteral(HOLD_LOCK), {path, mode});
+        m_locked = m_process.waitForReadyRead(10000) && m_process.readLine().trimmed() == "locked";
+    }
+    ~LockHolder()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(10000);
+    }
+    bool isLocked() const { return m_locked; }
+
+private:
+    QProcess m_process;
+    bool m_locked = false;
+};
+
+} // namespace
+
+class TripulacaoTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void commandLine_data();
+    void commandLine();
+    void noCrewDatabaseIsTold();
+
+    void exportWritesEveryRecordAndPhoto();
+    void roundTripLeavesTheCrewIdentical();
+    void importPutsBackWhatWasExported();
+    void editedCsvAppliesExactlyTheIntendedChanges_data();
+    void editedCsvAppliesExactlyTheIntendedChanges();
+    void unwrittenColumnsAreComparedNeverWritten();
+    void verifyTellsWhatWouldChangeAndWritesNothing();
+    void badRowWritesNothingAndNamesItsLine_data();
+    void badRowWritesNothingAndNamesItsLine();
+    void importKeepsTheEditorsRules_data();
+    void importKeepsTheEditorsRules();
+
+    void restoreBringsBackTheOriginal();
+    void restoreReplacesAFileThatIsNoDatabase();
+    void restoreRefusesADamagedCopy_data();
+    void restoreRefusesADamagedCopy();
+    void lockHeldByAnotherProgramChangesNothing_data();
+    void lockHeldByAnotherProgramChangesNothing();
+
+    void adjustMakesPhotoBoxBitmaps_data();
+    void adjustMakesPhotoBoxBitmaps();
+    void adjustRefusesWhatIsNoPicture_data();
+    void adjustRefusesWhatIsNoPicture();
+
+private:
+    QString gamePath(const QString &name) const { return QDir(m_game->path()).filePath(name); }
+    void makeThreeAstronauts();
+
+    QTemporaryDir m_pictures;
+    QByteArray m_bmp;
+    QByteArray m_ico;
+    QByteArray m_wmf;
+    std::unique_ptr<QTemporaryDir> m_game;
+};
+
+void TripulacaoTest::initTestCase()
+{
+    QVERIFY(m_pictures.isValid());
+    QProcess maker;
+    maker.start(QStringLiteral(MAKE_CREW_DB), {QStringLiteral("--pictures"), m_pictures.path(), QStringLiteral("3")});
+    QVERIFY(maker.waitForFinished(60000) && maker.exitCode() == 0);
+    m_bmp = fileBytes(m_pictures.filePath(QStringLiteral("astronauta_001.bmp")));
+    m_ico = fileBytes(m_pictures.filePath(QStringLiteral("astronauta_002.ico")));
+    m_wmf = fileBytes(m_pictures.filePath(QStringLiteral("astronauta_003.wmf")));
+    QVERIFY(m_bmp.startsWith("BM") && !m_ico.isEmpty() && !m_wmf.isEmpty());
+}
+
+void TripulacaoTest::init()
+{
+    m_game = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_game->isValid());
+    QDir(m_game->path()).mkdir(QStringLiteral("pics"));
+    QVERIFY(writeFile(gamePath(QStringLiteral("pics/a.bmp")), m_bmp));
+    QVERIFY(writeFile(gamePath(QStringLiteral("pics/b.ico")), m_ico));
+    QVERIFY(writeFile(gamePath(QStringLiteral("pics/c.wmf")), m_wmf));
+}
+
+void TripulacaoTest::makeThreeAstronauts()
+{
+    QVERIFY(createCrewDatabase(gamePath(Database),
+        {{QStringLiteral("Ana"), m_bmp}, {QStringLiteral("Bruno"), m_ico}, {QStringLiteral("Carla")}}));
+}
+
+void TripulacaoTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("told");
+
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Utilização: zylcrew-tripulacao COMANDO";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "zylcrew-tripulacao " ZYL_VERSION_SHOWN "\n";
+    QTest::newRow("no command") << QStringList{} << 2 << "falta o comando";
+    QTest::newRow("unknown command") << QStringList{"apagar"} << 2 << "comando desconhecido 'apagar'";
+    QTest::newRow("unknown option") << QStringList{"exportar", "x", "--depressa"} << 2 << "opção desconhecida 'depressa'";
+    QTest::newRow("missing folder") << QStringList{"exportar"} << 2 << "utilização: zylcrew-tripulacao exportar PASTA";
+    QTest::newRow("one argument too many") << QStringList{"repor", "agora"} << 2 << "utilização: zylcrew-tripulacao repor";
+    QTest::newRow("verify with another command") << QStringList{"exportar", "x", "--verificar"} << 2 << "--verificar";
+}
+
+void TripulacaoTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, told);
+
+    const Run result = run(m_game->path(), arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    if (exitCode == 0) {
+        QVERIFY2(result.out.contains(told), qPrintable(result.out));
+        QVERIFY(result.err.isEmpty());
+    } else {
+        QVERIFY2(isOneLine(result.err) && result.err.contains(told), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+    }
+    QCOMPARE(QDir(m_game->path()).entryList(QDir::Files), QStringList());
+}
+
+void TripulacaoTest::noCrewDatabaseIsTold()
+{
+    const Run result = run(m_game->path(), {QStringLiteral("exportar"), QStringLiteral("saida")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro 3024")), qPrintable(result.err));
+    QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("saida/tripulacao.csv"))));
+}
+
+void TripulacaoTest::exportWritesEveryRecordAndPhoto()
+{
+    QProcess maker;
+    maker.start(QStringLiteral(MAKE_CREW_DB), {gamePath(Database), QStringLiteral("40"), QStringLiteral("--photos=bmp,ico,wmf,none")});
+    QVERIFY(maker.waitForFinished(60000) && maker.exitCode() == 0);
+    QVERIFY(exec(gamePath(Database), QStringLiteral("DELETE FROM Disponiveis WHERE rowid % 7 = 3; "
+                                                    "UPDATE Disponiveis SET Foto = X'00112233' WHERE rowid = 5")));
+
+    const Run result = run(m_game->path(), {QStringLiteral("exportar"), QStringLiteral("saida")});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.err.isEmpty());
+
+    const QByteArray csv = fileBytes(gamePath(QStringLiteral("saida/tripulacao.csv")));
+    QVERIFY(csv.startsWith("\xEF\xBB\xBFrowid,Nome,Profissao,Valor,StatusA,StatusB,Area,Saude,Stress,Fadiga,Foto\r\n"));
+    const QList<QByteArray> lines = csv.sliced(3).split('\n');
+    // Each value as the editor's labels show it: a real without a fraction has no ".0".
+    QStringList columns{QStringLiteral("rowid")};
+    for (const char *field : {"Nome", "Profissao", "Valor", "StatusA", "StatusB", "Area", "Saude", "Stress", "Fadiga"})
+        columns << QStringLiteral("CASE WHEN typeof(%1) = 'real' AND %1 = CAST(%1 AS INTEGER) THEN CAST(CAST(%1 AS INTEGER) AS TEXT) "
+                                  "ELSE %1 END").arg(QLatin1StringView(field));
+    const QStringList rows = query(gamePath(Database),
+        QStringLiteral("SELECT %1 || ',' FROM Disponiveis ORDER BY rowid").arg(columns.join(QStringLiteral(" || ',' || "))));
+    QCOMPARE(lines.size(), rows.size() + 2); // header, rows, and nothing after the last CR LF
+    QStringList kinds;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i + 1]).chopped(1);
+        QVERIFY2(line.startsWith(rows[i]), qPrintable(line + QStringLiteral(" / ") + rows[i]));
+        const QString photo = line.mid(rows[i].size());
+        const int rowid = rows[i].section(u',', 0, 0).toInt();
+        const QByteArray stored = photoOf(gamePath(Database), rowid);
+        if (stored.isEmpty()) {
+            QCOMPARE(photo, QString());
+            continue;
+        }
+        QCOMPARE(photo.section(u'.', 0, 0), QStringLiteral("fotos/%1").arg(rowid));
+        QCOMPARE(fileBytes(gamePath(QStringLiteral("saida/") + photo)), stored);
+        kinds << photo.section(u'.', 1);
+    }
+    kinds.removeDuplicates();
+    kinds.sort();
+    QCOMPARE(kinds, (QStringList{"bin", "bmp", "ico", "wmf"}));
+    QVERIFY2(result.out.contains(QStringLiteral("Exportados %1 registos").arg(rows.size())), qPrintable(result.out));
+}
+
+void TripulacaoTest::roundTripLeavesTheCrewIdentical()
+{
+    const QString schema = QStringLiteral(
+        "CREATE TABLE Disponiveis (Nome TEXT, Foto BLOB, Profissao TEXT, Valor, StatusA, StatusB, Area, Saude, Stress, Fadiga, Notas);"
+        "INSERT INTO Disponiveis VALUES ('Ana Silva', NULL, 'Piloto', 1000, 3, 'Em órbita', 'Destiny', 87.5, 12, 40, 'x');"
+        "INSERT INTO Disponiveis VALUES ('Silva, Ana \"Zé\"', NULL, 'Eng.; chefe', 2.25, -1, NULL, '', 0.1, 1e300, '7', NULL);"
+        "INSERT INTO Disponiveis VALUES ('um' || char(13, 10) || 'dois' || char(10) || 'três', NULL, ' espaços ', 'abc', 1, 2, 3, 4, 5, 6, 7);"
+        "INSERT INTO Disponiveis VALUES (' Rui ', X'4E4F', 'Médico', 3, 3, 3, 3, 3, 3, 3, 3);"
+        "INSERT INTO Disponiveis VALUES (char(65279) || 'Zeca' || char(0) || 'Zé', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
+        "INSERT INTO Disponiveis VALUES ('', NULL, 'sem nome', 0, 0, 0, 0, 0, 0, 0, 0);"
+        "DELETE FROM Disponiveis WHERE rowid = 2; INSERT INTO Disponiveis (rowid, Nome, Profissao) VALUES (9000000000, 'Último', 'x');");
+    QVERIFY(createCrewDatabase(gamePath(Database), {}, schema));
+    QVERIFY(exec(gamePath(Database), QStringLiteral("UPDATE Disponiveis SET Foto = X'%1' WHERE rowid = 1").arg(QString::fromLatin1(m_bmp.toHex()))));
+    QVERIFY(exec(gamePath(Database), QStringLiteral("UPDATE Disponiveis SET Foto = X'%1' WHERE rowid = 3").arg(QString::fromLatin1(m_wmf.toHex()))));
+    QVERIFY(exec(gamePath(Database), QStringLiteral("INSERT INTO Disponiveis (Nome, Foto) VALUES ('Ivo', X'%1')").arg(QString::fromLatin1(m_ico.toHex()))));
+    const QStringList before = query(gamePath(Database), CrewDump);
+    const QByteArray bytesBefore = fileBytes(gamePath(Database));
+
+    Run result = run(m_game->path(), {QStringLiteral("exportar"), QStringLiteral("saida")});
+    QCOMPARE(result.exitCode, 0);
+    for (const QString &mode : {QStringLiteral("--verificar"), QString()}) {
+        QStringList arguments{QStringLiteral("importar"), QStringLiteral("saida/tripulacao.csv")};
+        if (!mode.isEmpty())
+            arguments << mode;
+        result = run(m_game->path(), arguments);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        QVERIFY2(result.out.contains(QStringLiteral("%1 registos lidos; 0 ").arg(before.size())), qPrintable(result.out));
+        QVERIFY2(!result.out.contains(QStringLiteral("difere")), qPrintable(result.out));
+    }
+    QCOMPARE(query(gamePath(Database), CrewDump), before);
+    QCOMPARE(fileBytes(gamePath(Database)), bytesBefore);
+    QVERIFY(!QFileInfo::exists(gamePath(Copy)));
+}
+
+void TripulacaoTest::importPutsBackWhatWasExported()
+{
+    QProcess maker;
+    maker.start(QStringLiteral(MAKE_CREW_DB), {gamePath(Database), QStringLiteral("30"), QStringLiteral("--photos=bmp,ico,wmf")});
+    QVERIFY(maker.waitForFinished(60000) && maker.exitCode() == 0);
+    const QStringList before = query(gamePath(Database), QStringLiteral("SELECT Nome || '|' || hex(Foto) FROM Disponiveis ORDER BY rowid"));
+    QCOMPARE(run(m_game->path(), {QStringLiteral("exportar"), QStringLiteral("saida")}).exitCode, 0);
+
+    QVERIFY(exec(gamePath(Database), QStringLiteral("UPDATE Disponiveis SET Nome = 'Trocado ' || rowid, Foto = X'%1' WHERE rowid % 3 = 0")
+                                         .arg(QString::fromLatin1(m_ico.toHex()))));
+    const Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("saida/tripulacao.csv")});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QVERIFY2(result.out.contains(QStringLiteral("30 registos lidos; 10 alterados.")), qPrintable(result.out));
+    QCOMPARE(query(gamePath(Database), QStringLiteral("SELECT Nome || '|' || hex(Foto) FROM Disponiveis ORDER BY rowid")), before);
+    QCOMPARE(query(gamePath(Database), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+}
+
+void TripulacaoTest::editedCsvAppliesExactlyTheIntendedChanges_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("photos"); // the file each record's photo now comes from; empty: unchanged
+
+    const QStringList same{QString(), QString(), QString()};
+    QTest::newRow("one name, CR LF") << QByteArray("rowid,Nome\r\n2,Bruno Alves\r\n")
+                                     << QStringList{"Ana", "Bruno Alves", "Carla"} << same;
+    QTest::newRow("quoted comma and doubled quotes") << QByteArray("rowid,Nome\r\n1,\"Silva, Ana \"\"Zé\"\"\"\r\n")
+                                                     << QStringList{"Silva, Ana \"Zé\"", "Bruno", "Carla"} << same;
+    QTest::newRow("line break inside quotes") << QByteArray("rowid,Nome\r\n3,\"Carla\r\nMaria\"\r\n")
+                                              << QStringList{"Ana", "Bruno", "Carla\r\nMaria"} << same;
+    QTest::newRow("Excel: byte order mark, semicolons, accents, a photo")
+        << QByteArray("\xEF\xBB\xBFrowid;Nome;Foto\r\n1;João Gonçalves;\r\n2;Bruno;pics/c.wmf\r\n")
+        << QStringList{"João Gonçalves", "Bruno", "Carla"} << QStringList{QString(), "c.wmf", QString()};
+    QTest::newRow("LibreOffice: semicolons, quotes, no final line break")
+        << QByteArray("rowid;Nome\n3;\"Carla; a \"\"Rápida\"\"\"") << QStringList{"Ana", "Bruno", "Carla; a \"Rápida\""}
+        << same;
+    QTest::newRow("UTF-8 without a byte order mark") << QByteArray("rowid,Nome\n1,Çeuta Ñúñez\n")
+                                                     << QStringList{"Çeuta Ñúñez", "Bruno", "Carla"} << same;
+    QTest::newRow("columns in another order") << QByteArray("Nome,rowid\nAna Paula,1\nCarla,3\n")
+                                              << QStringList{"Ana Paula", "Bruno", "Carla"} << same;
+    QTest::newRow("spaces around a name are kept") << QByteArray("rowid,Nome\n2, Bruno \n")
+                                                   << QStringList{"Ana", " Bruno ", "Carla"} << same;
+    QTest::newRow("photos only") << QByteArray("rowid,Foto\n3,pics/a.bmp\n1,pics/b.ico\n")
+                                 << QStringList{"Ana", "Bruno", "Carla"} << QStringList{"b.ico", QString(), "a.bmp"};
+    QTest::newRow("blank rows a spreadsheet leaves are skipped") << QByteArray("rowid,Nome\r\n1,Ana Rita\r\n,\r\n,\r\n")
+                                                                 << QStringList{"Ana Rita", "Bruno", "Carla"} << same;
+    QTest::newRow("a name made of spaces is a name") << QByteArray("rowid,Nome\n3,\"  \"\n")
+                                                     << QStringList{"Ana", "Bruno", "  "} << same;
+}
+
+void TripulacaoTest::editedCsvAppliesExactlyTheIntendedChanges()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, photos);
+
+    makeThreeAstronauts();
+    const QList<QByteArray> photosBefore{photoOf(gamePath(Database), 1), photoOf(gamePath(Database), 2), photoOf(gamePath(Database), 3)};
+    const QStringList restBefore = query(gamePath(Database), QStringLiteral("SELECT quote(Profissao) || quote(Valor) || quote(Notas) FROM Disponiveis"));
+    QVERIFY(writeFile(gamePath(QStringLiteral("editado.csv")), csv));
+
+    const Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv")});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(::names(gamePath(Database)), names);
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray expected = photos[i].isEmpty() ? photosBefore[i] : fileBytes(gamePath(QStringLiteral("pics/") + photos[i]));
+        QCOMPARE(photoOf(gamePath(Database), i + 1), expected);
+    }
+    QCOMPARE(query(gamePath(Database), QStringLiteral("SELECT quote(Profissao) || quote(Valor) || quote(Notas) FROM Disponiveis")), restBefore);
+}
+
+void TripulacaoTest::unwrittenColumnsAreComparedNeverWritten()
+{
+    makeThreeAstronauts();
+    // The fixture's Saude is 87.5; a Portuguese spreadsheet writes it "87,5", the same value.
+    QVERIFY(writeFile(gamePath(QStringLiteral("editado.csv")),
+        "rowid;Nome;Profissao;Valor;Saude\r\n1;Ana;Astronauta;1000;87,5\r\n2;Bruno Reis;Piloto;999;87.5\r\n"));
+    const Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv")});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(::names(gamePath(Database)), (QStringList{"Ana", "Bruno Reis", "Carla"}));
+    QCOMPARE(query(gamePath(Database), QStringLiteral("SELECT Profissao || '/' || Valor FROM Disponiveis")),
+        (QStringList{"Piloto/1000", "Piloto/1000", "Piloto/1000"}));
+    QVERIFY2(result.out.contains(QStringLiteral("linha 2, registo 1: Profissao no ficheiro ('Astronauta') difere da base de dados ('Piloto')")),
+        qPrintable(result.out));
+    QVERIFY2(result.out.contains(QStringLiteral("linha 3, registo 2: Valor no ficheiro ('999') difere")), qPrintable(result.out));
+    QVERIFY2(!result.out.contains(QStringLiteral("Saude")), qPrintable(result.out));
+    QVERIFY2(result.out.contains(QStringLiteral("2 registos lidos; 1 alterados.")), qPrintable(result.out));
+}
+
+void TripulacaoTest::verifyTellsWhatWouldChangeAndWritesNothing()
+{
+    makeThreeAstronauts();
+    const QByteArray before = fileBytes(gamePath(Database));
+    QVERIFY(writeFile(gamePath(QStringLiteral("editado.csv")), "rowid,Nome,Foto\n1,Ana Lúcia,pics/a.bmp\n3,Carla,pics/c.wmf\n2,Bruno,\n"));
+    const Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv"), QStringLiteral("--verificar")});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QVERIFY2(result.out.contains(QStringLiteral("linha 2, registo 1: o nome 'Ana' passa a 'Ana Lúcia'.")), qPrintable(result.out));
+    QVERIFY2(result.out.contains(QStringLiteral("linha 3, registo 3: a foto passa a ser 'pics/c.wmf'")), qPrintable(result.out));
+    QVERIFY2(!result.out.contains(QStringLiteral("registo 2")), qPrintable(result.out));
+    QVERIFY2(result.out.contains(QStringLiteral("3 registos lidos; 2 seriam alterados. Nada foi gravado.")), qPrintable(result.out));
+    QCOMPARE(fileBytes(gamePath(Database)), before);
+    QVERIFY(!QFileInfo::exists(gamePath(Copy)));
+}
+
+void TripulacaoTest::badRowWritesNothingAndNamesItsLine_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("told");
+
+    // Each file changes record 1 first, so that a write has happened when the bad row is met.
+    QTest::newRow("unknown rowid") << QByteArray("rowid,Nome\n1,Ana Maria\n99,Zé\n") << 3159 << "linha 3: Não existe o registo 99";
+    QTest::newRow("empty name") << QByteArray("rowid,Nome\r\n1,Ana Maria\r\n2,\r\n") << 3315 << "linha 3: Têm de dar algum nome";
+    QTest::newRow("missing picture") << QByteArray("rowid,Nome,Foto\n1,Ana Maria,\n2,Bruno,pics/nada.bmp\n") << 53
+                                     << "linha 3: a foto 'pics/nada.bmp' não existe";
+    QTest::newRow("undecodable picture") << QByteArray("rowid,Foto\n1,pics/c.wmf\n2,pics/texto.bmp\n") << 481
+                                         << "linha 3: a foto 'pics/texto.bmp' não é uma imagem";
+    QTest::newRow("picture over the limits") << QByteArray("rowid,Foto\n1,pics/c.wmf\n\n2,pics/enorme.bmp\n") << 7
+                                             << "linha 4: a foto 'pics/enorme.bmp' passa os limites";
+    QTest::newRow("stray quote") << QByteArray("rowid,Nome\n1,Ana Maria\n2,O\"Brien\n") << 321 << "linha 3: aspas";
+    QTest::newRow("too many fields") << QByteArray("rowid,Nome\n1,Ana Maria\n2,Bruno,Reis\n") << 321 << "linha 3: a linha tem 3 campos";
+    QTest::newRow("rowid not a number") << QByteArray("rowid,Nome\n1,Ana Maria\ndois,Bruno\n") << 321 << "linha 3: o rowid 'dois'";
+    QTest::newRow("name not UTF-8 (Windows-1252)") << QByteArray("rowid,Nome\n1,Ana Maria\n2,Jo\xe3o\n") << 321 << "linha 3: o nome não está em UTF-8";
+    QTest::newRow("unknown column") << QByteArray("rowid,Nome,Idade\n1,Ana Maria,30\n") << 321 << "linha 1: a coluna 'Idade' não existe";
+    QTest::newRow("no rowid column") << QByteArray("Nome\nAna Maria\n") << 321 << "linha 1: falta a coluna 'rowid'";
+    QTest::newRow("empty file") << QByteArray() << 321 << "linha 1: o ficheiro está vazio";
+}
+
+void TripulacaoTest::badRowWritesNothingAndNamesItsLine()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(int, number);
+    QFETCH(QString, told);
+
+    makeThreeAstronauts();
+    QVERIFY(writeFile(gamePath(QStringLiteral("pics/texto.bmp")), "isto não é uma imagem"));
+    QByteArray huge = makeBmp(2, 2, 0xff0000);
+    qToLittleEndian<qint32>(20000, huge.data() + 18);
+    qToLittleEndian<qint32>(20000, huge.data() + 22);
+    QVERIFY(writeFile(gamePath(QStringLiteral("pics/enorme.bmp")), huge));
+    QVERIFY(writeFile(gamePath(QStringLiteral("editado.csv")), csv));
+    const QByteArray before = fileBytes(gamePath(Database));
+
+    const Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(isOneLine(result.err), qPrintable(result.err));
+    QVERIFY2(result.err.startsWith(QStringLiteral("zylcrew-tripulacao: erro %1: ").arg(number)), qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("editado.csv")) && result.err.contains(told), qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("Nada foi gravado.")), qPrintable(result.err));
+    QCOMPARE(fileBytes(gamePath(Database)), before);
+    QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("stshv11.avm-journal"))));
+}
+
+void TripulacaoTest::importKeepsTheEditorsRules_data()
+{
+    QTest::addColumn<QString>("schema"); // empty: Ana, Bruno and Carla in the usual table
+    QTest::addColumn<QString>("inFolder"); // put in the game folder before the import
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<int>("number"); // 0: saved
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QStringList>("names"); // afterwards, in the order the rows were inserted
+
+    const QStringList unchanged = {"Ana", "Bruno", "Carla"};
+    const QString threeRows = QStringLiteral("INSERT INTO Disponiveis (Nome, Valor) VALUES ('Ana', 1), ('Bruno', 2), ('Carla', 3)");
+    QTest::newRow("name another astronaut holds, the field's conflict clause REPLACE")
+        << "CREATE TABLE Disponiveis (Nome TEXT UNIQUE ON CONFLICT REPLACE, Foto, Profissao, Valor, StatusA, StatusB, Area, "
+           "Saude, Stress, Fadiga); " + threeRows
+        << "" << QByteArray("rowid,Nome\n3,Clara\n1,Bruno\n") << 3022 << "linha 3: " << unchanged;
+    QTest::newRow("column named rowid, the same value in every row")
+        << "CREATE TABLE Disponiveis (rowid INTEGER, Nome, Foto, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress, "
+           "Fadiga); " + threeRows + "; UPDATE Disponiveis SET rowid = 1"
+        << "" << QByteArray("rowid,Nome\n2,Bruna\n") << 0 << "" << QStringList{"Ana", "Bruna", "Carla"};
+    QTest::newRow("a folder named like the backup copy") << "" << "folder" << QByteArray("rowid,Nome\n2,Bruna\n") << 58
+                                                           << "stshv11.avm.bak' já existe e é uma pasta" << unchanged;
+    QTest::newRow("a link named like the backup copy") << "" << "link" << QByteArray("rowid,Nome\n2,Bruna\n") << 58
+                                                         << "stshv11.avm.bak' já existe e é uma ligação simbólica" << unchanged;
+    QTest::newRow("an empty file named like the backup copy") << "" << "empty" << QByteArray("rowid,Nome\n2,Bruna\n") << 58
+                                                                << "stshv11.avm.bak' já existe e está vazio" << unchanged;
+    QTest::newRow("a part file left by an interrupted copy") << "" << "part" << QByteArray("rowid,Nome\n2,Bruna\n") << 0
+                                                               << "" << QStringList{"Ana", "Bruna", "Carla"};
+}
+
+void TripulacaoTest::importKeepsTheEditorsRules()
+{
+    QFETCH(QString, schema);
+    QFETCH(QString, inFolder);
+    QFETCH(QByteArray, csv);
+    QFETCH(int, number);
+    QFETCH(QString, told);
+    QFETCH(QStringList, names);
+
+    if (schema.isEmpty())
+        makeThreeAstronauts();
+    else
+        QVERIFY(createCrewDatabase(gamePath(Database), {}, schema));
+    if (inFolder == QLatin1String("folder"))
+        QVERIFY(QDir(m_game->path()).mkdir(Copy));
+    else if (inFolder == QLatin1String("link"))
+        QVERIFY(QFile::link(gamePath(Database), gamePath(Copy)));
+    else if (inFolder == QLatin1String("empty"))
+        QVERIFY(writeFile(gamePath(Copy), QByteArray()));
+    else if (inFolder == QLatin1String("part"))
+        QVERIFY(writeFile(gamePath(Copy + QStringLiteral(".part")), QByteArray(100, 'p')));
+    QVERIFY(writeFile(gamePath(QStringLiteral("editado.csv")), csv));
+    const QString namesQuery = QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY oid");
+    const QStringList before = query(gamePath(Database), namesQuery);
+
+    const Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv")});
+    QCOMPARE(query(gamePath(Database), namesQuery), names);
+    if (number == 0) {
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        // The copy is the crew as it was, made by the editor's rules.
+        QCOMPARE(query(gamePath(Copy), namesQuery), before);
+        QVERIFY(!QFileInfo::exists(gamePath(Copy + QStringLiteral(".part"))));
+        return;
+    }
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(isOneLine(result.err) && result.err.startsWith(QStringLiteral("zylcrew-tripulacao: erro %1: ").arg(number)),
+        qPrintable(result.err));
+    QVERIFY2(result.err.contains(told), qPrintable(result.err));
+    QCOMPARE(result.err.count(QStringLiteral("Nada foi gravado.")), 1);
+    QVERIFY(!QFileInfo::exists(gamePath(Copy + QStringLiteral(".part"))));
+}
+
+void TripulacaoTest::restoreBringsBackTheOriginal()
+{
+    makeThreeAstronauts();
+    const QStringList original = query(gamePath(Database), CrewDump);
+    QVERIFY(writeFile(gamePath(QStringLiteral("editado.csv")), "rowid,Nome,Foto\n1,Ana Lúcia,pics/c.wmf\n"));
+    QCOMPARE(run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv")}).exitCode, 0);
+    QCOMPARE(query(gamePath(Copy), CrewDump), original);
+    const QStringList edited = query(gamePath(Database), CrewDump);
+    QVERIFY(edited != original);
+
+    Run result = run(m_game->path(), {QStringLiteral("repor")});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QVERIFY2(result.out.contains(QStringLiteral("'stshv11.avm.1.bak'")), qPrintable(result.out));
+    QCOMPARE(query(gamePath(Database), CrewDump), original);
+    QCOMPARE(query(gamePath(QStringLiteral("stshv11.avm.1.bak")), CrewDump), edited);
+    QCOMPARE(query(gamePath(Copy), CrewDump), original);
+
+    // A second restore keeps the first kept file and takes the next name.
+    QVERIFY(writeFile(gamePath(QStringLiteral("editado.csv")), "rowid,Nome\n2,Bruno Dias\n"));
+    QCOMPARE(run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv")}).exitCode, 0);
+    const QByteArray firstKept = fileBytes(gamePath(QStringLiteral("stshv11.avm.1.bak")));
+    result = run(m_game->path(), {QStringLiteral("repor")});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(query(gamePath(Database), CrewDump), original);
+    QCOMPARE(fileBytes(gamePath(QStringLiteral("stshv11.avm.1.bak"))), firstKept);
+    QCOMPARE(::names(gamePath(QStringLiteral("stshv11.avm.2.bak"))), (QStringList{"Ana", "Bruno Dias", "Carla"}));
+}
+
+void TripulacaoTest::restoreReplacesAFileThatIsNoDatabase()
+{
+    makeThreeAstronauts();
+    const QStringList original = query(gamePath(Database), CrewDump);
+    QVERIFY(QFile::copy(gamePath(Database), gamePath(Copy)));
+    const QByteArray garbage(5000, 'x');
+    QVERIFY(writeFile(gamePath(Database), garbage));
+
+    const Run result = run(m_game->path(), {QStringLiteral("repor")});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(query(gamePath(Database), CrewDump), original);
+    QCOMPARE(fileBytes(gamePath(QStringLiteral("stshv11.avm.1.bak"))), garbage);
+}
+
+void TripulacaoTest::restoreRefusesADamagedCopy_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("no copy") << "none" << 53;
+    QTest::newRow("text instead of a database") << "text" << 3049;
+    QTest::newRow("copy cut in half") << "truncated" << 3049;
+    QTest::newRow("a page overwritten") << "overwritten" << 3049;
+    QTest::newRow("empty file") << "empty" << 3049;
+    QTest::newRow("a link to a sound copy") << "link" << 3049;
+    QTest::newRow("no crew table") << "CREATE TABLE Outra (Nome)" << 3078;
+    QTest::newRow("crew table without Fadiga")
+        << "CREATE TABLE Disponiveis (Nome, Foto, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress)" << 3265;
+}
+
+void TripulacaoTest::restoreRefusesADamagedCopy()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, number);
+
+    std::vector<FixtureRow> many(60, FixtureRow{QStringLiteral("Ana"), makeBmp(40, 40, 0x336699)});
+    QVERIFY(createCrewDatabase(gamePath(Copy), many));
+    const QByteArray copy = fileBytes(gamePath(Copy));
+    if (damage == QLatin1String("none"))
+        QVERIFY(QFile::remove(gamePath(Copy)));
+    else if (damage == QLatin1String("text"))
+        QVERIFY(writeFile(gamePath(Copy), QByteArray(8192, 't')));
+    else if (damage == QLatin1String("truncated"))
+        QVERIFY(writeFile(gamePath(Copy), copy.first(copy.size() / 2)));
+    else if (damage == QLatin1String("overwritten"))
+        QVERIFY(writeFile(gamePath(Copy), copy.first(4096 * 3) + QByteArray(4096, '\xff') + copy.sliced(4096 * 4)));
+    else if (damage == QLatin1String("empty"))
+        QVERIFY(writeFile(gamePath(Copy), QByteArray()));
+    else if (damage == QLatin1String("link"))
+        QVERIFY(QFile::rename(gamePath(Copy), gamePath(QStringLiteral("copia.avm"))) && QFile::link(QStringLiteral("copia.avm"), gamePath(Copy)));
+    else
+        QVERIFY(createCrewDatabase(gamePath(Copy), {}, damage));
+    makeThreeAstronauts();
+    const QByteArray current = fileBytes(gamePath(Database));
+
+    const Run result = run(m_game->path(), {QStringLiteral("repor")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro %1:").arg(number)), qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("Nada foi alterado.")), qPrintable(result.err));
+    QCOMPARE(fileBytes(gamePath(Database)), current);
+    QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("stshv11.avm.1.bak"))));
+}
+
+void TripulacaoTest::lockHeldByAnotherProgramChangesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("lockedFile");
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("import, game writing") << "importar" << "stshv11.avm" << "write" << 3218;
+    QTest::newRow("import, game holding the file") << "importar" << "stshv11.avm" << "exclusive" << 3045;
+    QTest::newRow("restore, game writing") << "repor" << "stshv11.avm" << "write" << 3218;
+    QTest::newRow("restore, game holding the file") << "repor" << "stshv11.avm" << "exclusive" << 3218;
+    QTest::newRow("restore, copy being written") << "repor" << "stshv11.avm.bak" << "write" << 3218;
+    QTest::newRow("restore, copy held") << "repor" << "stshv11.avm.bak" << "exclusive" << 3218;
+}
+
+void TripulacaoTest::lockHeldByAnotherProgramChangesNothing()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, lockedFile);
+    QFETCH(QString, lock);
+    QFETCH(int, number);
+
+    makeThreeAstronauts();
+    QVERIFY(QFile::copy(gamePath(Database), gamePath(Copy)));
+    QVERIFY(exec(gamePath(Database), QStringLiteral("UPDATE Disponiveis SET Nome = 'Editada' WHERE rowid = 1")));
+    QVERIFY(writeFile(gamePath(QStringLiteral("editado.csv")), "rowid,Nome\n2,Bruno Dias\n"));
+    const QByteArray database = fileBytes(gamePath(Database));
+    const QByteArray copy = fileBytes(gamePath(Copy));
+
+    Run result;
+    {
+        LockHolder holder(gamePath(lockedFile), lock);
+        QVERIFY(holder.isLocked());
+        QStringList arguments{command};
+        if (command == QLatin1String("importar"))
+            arguments << QStringLiteral("editado.csv");
+        result = run(m_game->path(), arguments);
+    }
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro %1:").arg(number)), qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("outro programa")) && result.err.contains(lockedFile), qPrintable(result.err));
+    QVERIFY2(!result.err.contains(QStringLiteral("Grava")), qPrintable(result.err));
+    QCOMPARE(fileBytes(gamePath(Database)), database);
+    QCOMPARE(fileBytes(gamePath(Copy)), copy);
+    QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("stshv11.avm.1.bak"))));
+}
+
+void TripulacaoTest::adjustMakesPhotoBoxBitmaps_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QRect>("picture"); // where the picture lands; black around it
+    QTest::addColumn<bool>("red");
+
+    const QColor red(220, 30, 40);
+    QTest::newRow("PNG, wide") << encoded(filled({300, 100}, red), "png") << QRect(0, 39, 117, 39) << true;
+    QTest::newRow("JPEG, tall") << encoded(filled({100, 400}, red), "jpeg") << QRect(44, 0, 29, 118) << true;
+    // 3 x 2 pixels of (220, 30, 40).
+    QTest::newRow("GIF") << QByteArray::fromHex("474946383961030002" "00f00000dc1e2800000021f90400000000002c00000000030002000002"
+                                                "02845f003b")
+                         << QRect(0, 20, 117, 78) << true;
+    QTest::newRow("BMP, smaller than the box") << makeBmp(16, 16, 0xdc1e28) << QRect(0, 0, 117, 117) << true;
+    QTest::newRow("ICO with an alpha channel") << encoded(filled({48, 48}, red), "ico") << QRect(0, 0, 117, 117) << true;
+    QTest::newRow("WMF, drawn at the box's size") << QByteArray("wmf") << QRect(5, 0, 107, 118) << false;
+}
+
+void TripulacaoTest::adjustMakesPhotoBoxBitmaps()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QRect, picture);
+    QFETCH(bool, red);
+
+    const QString inputPath = gamePath(QStringLiteral("entrada"));
+    QVERIFY(writeFile(inputPath, input == "wmf" ? m_wmf : input));
+    const Run result = run(m_game->path(), {QStringLiteral("ajustar"), QStringLiteral("entrada"), QStringLiteral("foto.bmp")});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+
+    const QByteArray bytes = fileBytes(gamePath(QStringLiteral("foto.bmp")));
+    QVERIFY(bytes.startsWith("BM"));
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 28), quint16(24));
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 30), quint32(0));
+    pictures::PictureFile loaded;
+    const base::Error error = pictures::loadPictureFile(QFile::encodeName(gamePath(QStringLiteral("foto.bmp"))), &loaded);
+    QVERIFY2(!error, qPrintable(error.description));
+    QCOMPARE(loaded.image.size(), QSize(117, 118));
+    QCOMPARE(loaded.bytes, bytes);
+
+    const QImage image = loaded.image;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!picture.contains(x, y))
+                QVERIFY2(image.pixelColor(x, y) == Qt::black, qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+        }
+    }
+    const QColor centre = image.pixelColor(picture.center());
+    if (red)
+        QVERIFY2(qAbs(centre.red() - 220) <= 8 && centre.green() <= 40 && centre.blue() <= 48, qPrintable(centre.name()));
+    else
+        QVERIFY(centre != Qt::black);
+}
+
+void TripulacaoTest::adjustRefusesWhatIsNoPicture_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("text") << QByteArray("só texto, nenhuma imagem") << 481;
+    QTest::newRow("PNG cut short") << encoded(filled({40, 40}, Qt::red), "png").first(60) << 481;
+    QTest::newRow("missing file") << QByteArray() << 53;
+}
+
+void TripulacaoTest::adjustRefusesWhatIsNoPicture()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, number);
+
+    if (!input.isEmpty())
+        QVERIFY(writeFile(gamePath(QStringLiteral("entrada")), input));
+    const Run result = run(m_game->path(), {QStringLiteral("ajustar"), QStringLiteral("entrada"), QStringLiteral("foto.bmp")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro %1:").arg(number)), qPrintable(result.err));
+    QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("foto.bmp"))));
+}
+
+QTEST_MAIN(TripulacaoTest)
+#include "tst_tripulacao.moc"
