@@ -13,7 +13,7 @@ SOURCE_DIR=$(cd "$4" && pwd -P)
 SANITIZED=${5:-plain}
 SOUND_SERVER=$SOURCE_DIR/tests/support/sound-server
 
-for tool in parecord sox; do
+for tool in parecord pacat sox; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 [ "$("$SOUND_SERVER" kind)" != none ] || skip "no sound server to start"
@@ -50,10 +50,21 @@ game=$WORK/game
 make_game_dir "$game" 4
 new_name="Ana Luísa Prates"
 
+# A null sink with nothing playing renders ahead of time and its monitor may give the
+# recorder a moment's data and then none; a stream of silence keeps it in step.
+XDG_RUNTIME_DIR=$runtime pacat --playback --latency-msec=20 -d cap /dev/zero &
+silence=$!
 recording=$WORK/recording.wav
 XDG_RUNTIME_DIR=$runtime parecord --latency-msec=20 -d cap.monitor --file-format=wav "$recording" &
 recorder=$!
-AT_EXIT=('kill -INT "$recorder" 2>/dev/null' "${AT_EXIT[@]}")
+AT_EXIT=('kill -INT "$recorder" 2>/dev/null' 'kill "$silence" 2>/dev/null' "${AT_EXIT[@]}")
+# Recording has begun once silence arrives in the file.
+tries=0
+until [ "$(stat -c %s "$recording" 2>/dev/null || echo 0)" -gt 8864 ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 100 ] || fail "the recorder wrote nothing within 10 seconds"
+    sleep 0.1
+done
 
 start_launcher "$game"
 find_window
@@ -74,16 +85,20 @@ wait_for_name "$game/$DB" 2 "$new_name"
 loaded=$(grep -o '/[^ ]*libzylcue\.so' "/proc/$APP_PID/maps" | sort -u)
 [ "$loaded" = "$module" ] || fail "the sound module loaded is '$loaded', not the installed $module"
 
+# What the server had of the program, told should no click be heard.
+XDG_RUNTIME_DIR=$runtime pactl list sink-inputs >"$WORK/streams.txt" 2>&1
 click_control BotaoFecha
 wait_app 10
 [ "$APP_STATUS" -eq 0 ] || fail "\"Saida\" ended the program with status $APP_STATUS"
 sleep 0.3
 kill -INT "$recorder"
 wait "$recorder"
+kill "$silence"
+wait "$silence" 2>/dev/null
 AT_EXIT=('"$SOUND_SERVER" stop "$runtime"')
 level=$(sox "$recording" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
 awk -v level="$level" 'BEGIN { exit !(level > 0.5) }' ||
-    fail "no click reached the null sink (peak level '$level')"
+    fail "no click reached the null sink (peak level '$level', $(sox --i -D "$recording" 2>&1) s recorded); the server's streams while the program ran: $(cat "$WORK/streams.txt")"
 echo "the clicks reached the null sink of $("$SOUND_SERVER" kind) at peak level $level"
 [ "$(name_of "$game/$DB" 2)" = "$new_name" ] || fail "the rename was not kept"
 [ -e "$game/$DB.bak" ] || fail "no $DB.bak was kept"

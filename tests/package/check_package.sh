@@ -60,7 +60,7 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 
 echo "== programs"
-for program in usr/bin/zylcrew usr/bin/zylcrew-open; do
+for program in usr/bin/zylcrew usr/bin/zylcrew-open usr/bin/zylcrew-tripulacao; do
     [ -x "$root/$program" ] || fail "no $program"
 done
 module=$(find "$root/usr/lib" -name libzylcue.so)
@@ -75,7 +75,7 @@ for entry in "ProductVersion=$version" "FileVersion=1.02.0004" \
     grep -qF "$entry" <<<"$notes" || fail "the version note lacks '$entry': $notes"
 done
 readelf -n "$root/usr/bin/zylcrew" | grep -q 'zylcrew.*NT_VERSION' || fail "readelf -n lists no version note"
-for file in "$root/usr/bin/zylcrew" "$root/usr/bin/zylcrew-open" $module; do
+for file in "$root/usr/bin/zylcrew" "$root/usr/bin/zylcrew-open" "$root/usr/bin/zylcrew-tripulacao" $module; do
     for dir in "$source_dir" "${build_dirs[@]}"; do
         dir=$(cd "$dir" && pwd -P)
         if strings "$file" | grep -qF "$dir"; then
@@ -86,7 +86,7 @@ done
 
 echo "== versions"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is $(dpkg-deb -f "$deb" Version)"
-for page in zylcrew zylcrew-open; do
+for page in zylcrew zylcrew-open zylcrew-tripulacao; do
     zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"zylcrew $version\"" ||
         fail "the manual page $page(1) does not give version $version"
 done
@@ -97,7 +97,7 @@ for number in $(sed -n 's/^ *[A-Za-z]* = \([1-9][0-9]*\),$/\1/p' "$source_dir/ba
         fail "the manual page zylcrew(1) does not explain error $number"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6multimedia6 libsqlite3-0 libfontconfig1 fonts-liberation2 fonts-dejavu-core qt6-translations-l10n; do
+for needed in libqt6widgets6 libqt6multimedia6 libsqlite3-0 libcsv3 libfontconfig1 fonts-liberation2 fonts-dejavu-core qt6-translations-l10n; do
     grep -q "\b$needed\b" <<<"$depends" || fail "the package does not depend on $needed: $depends"
 done
 
