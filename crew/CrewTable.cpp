@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace crew {
@@ -137,6 +138,12 @@ void CrewTable::close()
 
 base::Error CrewTable::fail(int resultCode, Access access) const
 {
+    // On a read-only file system no protection can be taken off the file: the way out is
+    // a folder that can be written, as for a read-only folder.
+    struct statvfs system {};
+    if (access == Access::Writing && resultCode != SQLITE_READONLY_DBMOVED && (resultCode & 0xff) == SQLITE_READONLY
+        && m_folder.descriptor() >= 0 && ::fstatvfs(m_folder.descriptor(), &system) == 0 && (system.f_flag & ST_RDONLY))
+        return base::makeError(base::FolderReadOnly, {m_folder.displayPath()});
     return sqliteError(m_db, resultCode, m_filePath, access);
 }
 
