@@ -1,8 +1,11 @@
 """As a screen reader sees the program, through the AT-SPI accessibility bus: finds the
-application named zylcrew, its text box named "Nome do Tripulante" and the navigator's
-buttons by their names, then for each button named on the command line presses it through
-its "Press" action and prints the name box's text once it has changed (the first line is the
-text before any press). Exits non-zero, saying why, when something cannot be found or done."""
+application named zylcrew and its text box named "Nome do Tripulante", prints the name box's
+text, then carries out each step named on the command line:
+  page:NAME   presses the navigator's button NAME through its "Press" action and prints the
+              name box's text once it has changed;
+  press:NAME  presses the button NAME through its "Press" action;
+  type:TEXT   puts TEXT in the name box through its editable text.
+Exits non-zero, saying why, when something cannot be found or done."""
 import sys
 import time
 
@@ -41,12 +44,17 @@ def text_of(node):
     return node.queryText().getText(0, -1)
 
 
-def press(button):
+def action_names(button):
     action = button.queryAction()
-    names = [action.getName(index) for index in range(action.nActions)]
-    if "Press" not in names:
-        fail("button '%s' has no Press action, only %s" % (button.name, names))
-    if not action.doAction(names.index("Press")):
+    return [action.getName(index) for index in range(action.nActions)]
+
+
+def press(button):
+    # A button offers its action once it is enabled, which the press before may do a moment
+    # later, as a pressed button clicks when its press has been shown.
+    wait_for("Press action of '%s'" % button.name,
+             lambda: True if "Press" in action_names(button) else None)
+    if not button.queryAction().doAction(action_names(button).index("Press")):
         fail("the Press action of '%s' failed" % button.name)
 
 
@@ -56,14 +64,21 @@ def main():
                         lambda: descendant(app, pyatspi.ROLE_TEXT, "Nome do Tripulante"))
     shown = wait_for("name in the name box", lambda: text_of(name_box) or None)
     print(shown, flush=True)
-    for button_name in sys.argv[1:]:
-        button = wait_for("button named '%s'" % button_name,
-                          lambda: descendant(app, pyatspi.ROLE_PUSH_BUTTON, button_name))
+    for step in sys.argv[1:]:
+        kind, _, argument = step.partition(":")
+        if kind == "type":
+            if not name_box.queryEditableText().setTextContents(argument):
+                fail("the name box took no text")
+            wait_for("'%s' in the name box" % argument,
+                     lambda: True if text_of(name_box) == argument else None)
+            continue
+        button = wait_for("button named '%s'" % argument,
+                          lambda: descendant(app, pyatspi.ROLE_PUSH_BUTTON, argument))
         press(button)
-        before = shown
-        shown = wait_for("new name after '%s'" % button_name,
-                         lambda: text_of(name_box) if text_of(name_box) != before else None)
-        print(shown, flush=True)
-
+        if kind == "page":
+            before = shown
+            shown = wait_for("new name after '%s'" % argument,
+                             lambda: text_of(name_box) if text_of(name_box) != before else None)
+            print(shown, flush=True)
 
 main()
