@@ -5,13 +5,6 @@
 
 namespace app {
 
-namespace {
-
-constexpr NavigatorBar::Button Buttons[] = {
-    NavigatorBar::First, NavigatorBar::Previous, NavigatorBar::Next, NavigatorBar::Last};
-
-} // namespace
-
 AccessibleNavigatorBar::AccessibleNavigatorBar(NavigatorBar *bar) : QAccessibleWidget(bar, QAccessible::ToolBar)
 {
 }
@@ -47,7 +40,7 @@ QAccessibleInterface *AccessibleNavigatorBar::child(int index) const
         return nullptr;
     QAccessible::Id &id = m_buttons[size_t(index)];
     if (!id)
-        id = QAccessible::registerAccessibleInterface(new AccessibleNavigatorButton(bar(), Buttons[index]));
+        id = QAccessible::registerAccessibleInterface(new AccessibleNavigatorButton(bar(), NavigatorBar::Button(index)));
     return QAccessible::accessibleInterface(id);
 }
 
@@ -63,12 +56,8 @@ int AccessibleNavigatorBar::indexOfChild(const QAccessibleInterface *child) cons
 
 QAccessibleInterface *AccessibleNavigatorBar::childAt(int x, int y) const
 {
-    const QPoint point = bar()->mapFromGlobal(QPoint(x, y));
-    for (int index = 0; index < childCount(); ++index) {
-        if (bar()->buttonRect(Buttons[index]).contains(point))
-            return child(index);
-    }
-    return nullptr;
+    const NavigatorBar::Button button = bar()->buttonAt(bar()->mapFromGlobal(QPoint(x, y)));
+    return button == NavigatorBar::None ? nullptr : child(button);
 }
 
 } // namespace app

@@ -20,6 +20,8 @@ public:
 
     QString caption() const { return m_caption; }
     QRect buttonRect(Button button) const;
+    // The button under a point of the bar, or None.
+    Button buttonAt(const QPoint &point) const;
 
     // What the button is called when it is named rather than seen, in Portuguese.
     static QString buttonName(Button button);
@@ -47,7 +49,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    Button buttonAt(const QPoint &point) const;
     void drawButton(QPainter &painter, Button button) const;
 
     QString m_caption;

@@ -28,12 +28,7 @@ public:
 
     int open(const crew::GameFolder &folder, const char *fileName, int flags)
     {
-        const int rc = sqlite3_open_v2(folder.sqliteName(fileName).constData(), &m_db, flags, folder.sqliteVfs());
-        if (rc == SQLITE_OK) {
-            sqlite3_extended_result_codes(m_db, 1);
-            sqlite3_busy_timeout(m_db, crew::CrewTable::BusyTimeoutMs);
-        }
-        return rc;
+        return crew::CrewTable::connect(folder, fileName, flags, &m_db);
     }
     void close()
     {

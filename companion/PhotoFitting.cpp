@@ -1,5 +1,6 @@
 #include "companion/PhotoFitting.h"
 
+#include "base/FileDescriptor.h"
 #include "companion/FileErrors.h"
 #include "pictures/PictureDecoder.h"
 #include "pictures/PictureFile.h"
@@ -36,11 +37,9 @@ public:
     {
         std::fflush(stderr);
         m_saved = dup(STDERR_FILENO);
-        const int nothing = open("/dev/null", O_WRONLY);
-        if (m_saved >= 0 && nothing >= 0)
-            dup2(nothing, STDERR_FILENO);
-        if (nothing >= 0)
-            close(nothing);
+        const base::FileDescriptor nothing(open("/dev/null", O_WRONLY | O_CLOEXEC));
+        if (m_saved >= 0 && nothing.get() >= 0)
+            dup2(nothing.get(), STDERR_FILENO);
     }
     ~QuietStandardError()
     {
@@ -74,8 +73,9 @@ base::Error readWithQt(const QString &path, QImage *image)
     return {};
 }
 
-} // namespace
-
+// Reads a picture file: BMP, ICO and WMF through the editor's loader and within its limits,
+// anything else Qt reads (PNG, JPEG, GIF...) through Qt, within the same pixel limit. A
+// metafile is drawn at the size that fits the photo box, not scaled from its natural size.
 base::Error loadAnyPicture(const QString &path, QImage *image)
 {
     const QString shown = QDir::toNativeSeparators(path);
@@ -103,6 +103,22 @@ base::Error loadAnyPicture(const QString &path, QImage *image)
     return {};
 }
 
+// Writes image as a 24-bit BMP file, whole or not at all.
+base::Error writeBitmap(const QImage &image, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fileError(file, path);
+    QImageWriter writer(&file, "bmp");
+    if (!writer.write(image.convertToFormat(QImage::Format_RGB888)))
+        return fileError(file, path);
+    if (!file.commit())
+        return fileError(file, path);
+    return {};
+}
+
+} // namespace
+
 QImage fitToPhotoBox(const QImage &picture)
 {
     QImage box(PhotoBoxSize, QImage::Format_RGB32);
@@ -119,19 +135,6 @@ QImage fitToPhotoBox(const QImage &picture)
     painter.drawImage(target, pixels);
     painter.end();
     return box;
-}
-
-base::Error writeBitmap(const QImage &image, const QString &path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fileError(file, path);
-    QImageWriter writer(&file, "bmp");
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB888)))
-        return fileError(file, path);
-    if (!file.commit())
-        return fileError(file, path);
-    return {};
 }
 
 base::Error adjustPicture(const QString &input, const QString &output)

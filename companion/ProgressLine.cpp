@@ -10,11 +10,13 @@ namespace {
 
 // The clock is read once in so many calls, so that a row costs next to nothing.
 constexpr qint64 CallsBetweenReadings = 256;
+constexpr qint64 FirstShownAfterMs = 700;
+constexpr qint64 ShownEveryMs = 200;
 
 } // namespace
 
 ProgressLine::ProgressLine(QString label, FILE *stream)
-    : m_label(std::move(label)), m_stream(stream), m_enabled(isatty(fileno(stream)) == 1)
+    : m_label(std::move(label)), m_stream(stream), m_enabled(isatty(fileno(stream)) == 1), m_nextMs(FirstShownAfterMs)
 {
     m_timer.start();
 }

@@ -13,9 +13,6 @@ namespace companion {
 class ProgressLine
 {
 public:
-    static constexpr qint64 FirstShownAfterMs = 700;
-    static constexpr qint64 ShownEveryMs = 200;
-
     // label: what is being done ("A exportar"). Writes to stream only if it is a terminal.
     explicit ProgressLine(QString label, FILE *stream = stderr);
     ~ProgressLine();
@@ -34,7 +31,7 @@ private:
     bool m_enabled;
     bool m_shown = false;
     qint64 m_calls = 0;
-    qint64 m_nextMs = FirstShownAfterMs;
+    qint64 m_nextMs;
     QElapsedTimer m_timer;
 };
 

@@ -12,9 +12,6 @@ namespace {
 
 constexpr int FotoColumn = 2;
 
-constexpr char SelectColumns[] = "SELECT %1, \"Nome\", \"Foto\", \"Profissao\", \"Valor\", \"StatusA\", \"StatusB\", "
-                                 "\"Area\", \"Saude\", \"Stress\", \"Fadiga\" FROM \"Disponiveis\" ";
-
 // The statement's column of a field: rowid, Nome, Foto, then the rest.
 int columnOf(CrewStream::Field field)
 {
@@ -42,7 +39,7 @@ const char *CrewStream::fieldName(Field field)
 
 QByteArray CrewStream::statement(const char *clause) const
 {
-    QByteArray sql = QByteArray(SelectColumns) + clause;
+    QByteArray sql = QByteArray(CrewTable::SelectColumns) + clause;
     return sql.replace("%1", m_rowId);
 }
 

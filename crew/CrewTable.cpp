@@ -23,10 +23,6 @@ namespace {
 // The names that reach a table's row id unless a column of the table has taken them.
 constexpr std::array<const char *, 3> RowIdNames = {"_rowid_", "rowid", "oid"};
 
-constexpr char SelectColumns[] =
-    "SELECT %1, \"Nome\", \"Foto\", \"Profissao\", \"Valor\", \"StatusA\", \"StatusB\", "
-    "\"Area\", \"Saude\", \"Stress\", \"Fadiga\" FROM \"Disponiveis\" ";
-
 const char *seekClause(CrewTable::Seek seek)
 {
     switch (seek) {
@@ -147,9 +143,9 @@ base::Error CrewTable::fail(int resultCode, Access access) const
     return sqliteError(m_db, resultCode, m_filePath, access);
 }
 
-int CrewTable::connect(sqlite3 **db) const
+int CrewTable::connect(const GameFolder &folder, const char *fileName, int flags, sqlite3 **db)
 {
-    const int rc = sqlite3_open_v2(m_folder.sqliteName(DatabaseName).constData(), db, SQLITE_OPEN_READWRITE, m_folder.sqliteVfs());
+    const int rc = sqlite3_open_v2(folder.sqliteName(fileName).constData(), db, flags, folder.sqliteVfs());
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(*db, 1);
         sqlite3_busy_timeout(*db, BusyTimeoutMs);
@@ -176,7 +172,7 @@ base::Error CrewTable::open(const QString &directory)
         return base::makeError(base::NotADatabase, {database, nativeDirectory});
 
     // sqlite3_open_v2 may hand back a handle even on failure; close() releases it.
-    const int rc = connect(&m_db);
+    const int rc = connect(m_folder, DatabaseName, SQLITE_OPEN_READWRITE, &m_db);
     if (rc != SQLITE_OK) {
         const base::Error error = (rc & 0xff) == SQLITE_CANTOPEN ? cannotOpen() : fail(rc, Access::Reading);
         close();
@@ -196,15 +192,14 @@ base::Error CrewTable::open(const QString &directory)
         close();
         return base::makeError(base::DatabaseFileNotFound, {database, nativeDirectory});
     }
-    m_device = info.st_dev;
-    m_inode = info.st_ino;
+    m_opened = info;
     return {};
 }
 
 base::Error CrewTable::checkSameFile() const
 {
     struct stat info {};
-    if (!m_folder.status(DatabaseName, true, &info) || info.st_dev != m_device || info.st_ino != m_inode)
+    if (!m_folder.status(DatabaseName, true, &info) || !GameFolder::sameFile(info, m_opened))
         return fileReplacedError(m_filePath);
     return {};
 }
@@ -342,7 +337,7 @@ base::Error CrewTable::reopenIfReadOnly()
     if (sqlite3_db_readonly(m_db, "main") != 1)
         return {};
     sqlite3 *db = nullptr;
-    const int rc = connect(&db);
+    const int rc = connect(m_folder, DatabaseName, SQLITE_OPEN_READWRITE, &db);
     if (rc != SQLITE_OK) {
         const base::Error error = sqliteError(db, rc, m_filePath);
         sqlite3_close(db);

@@ -31,6 +31,11 @@ public:
         "Nome", "Foto", "Profissao", "Valor", "StatusA", "StatusB", "Area", "Saude", "Stress", "Fadiga",
     };
     static constexpr int BusyTimeoutMs = 3000;
+    // The start of a query for records: %1 stands for the row id's name, then come the ten
+    // fields in FieldNames' order; the clause that picks the records follows.
+    static constexpr char SelectColumns[] =
+        "SELECT %1, \"Nome\", \"Foto\", \"Profissao\", \"Valor\", \"StatusA\", \"StatusB\", "
+        "\"Area\", \"Saude\", \"Stress\", \"Fadiga\" FROM \"Disponiveis\" ";
 
     enum class Seek { First, Last, After, Before, At };
 
@@ -71,6 +76,10 @@ public:
 
     sqlite3 *handle() const { return m_db; }
 
+    // Opens fileName in the folder with flags as the crew table opens its own file: by its
+    // name there, with extended result codes and the busy timeout.
+    static int connect(const GameFolder &folder, const char *fileName, int flags, sqlite3 **db);
+
     // Checks that the main database of db holds the crew table with its ten fields, and gives
     // the table's columns. filePath names the file in SQLite's errors; messages name its file
     // name and the directory as given, so that a file other than the open crew file can be checked.
@@ -82,14 +91,12 @@ private:
     base::Error cannotOpen() const;
     base::Error reopenIfReadOnly();
     base::Error fail(int resultCode, Access access = Access::Writing) const;
-    int connect(sqlite3 **db) const;
     void close();
 
     GameFolder m_folder;
     sqlite3 *m_db = nullptr;
     QString m_filePath;
-    dev_t m_device = 0; // of the file opened
-    ino_t m_inode = 0;
+    struct stat m_opened {}; // the file opened, as its name led to it
     QByteArray m_rowId; // the name that reaches the row id in this table
     sqlite3_stmt *m_statements[5] = {};
 };

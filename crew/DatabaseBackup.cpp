@@ -1,5 +1,6 @@
 #include "crew/DatabaseBackup.h"
 
+#include "base/FileDescriptor.h"
 #include "crew/CrewTable.h"
 #include "crew/DescriptorVfs.h"
 #include "crew/FieldText.h"
@@ -21,29 +22,6 @@ namespace {
 
 const QByteArray BackupName = QByteArray(CrewTable::DatabaseName) + ".bak";
 const QByteArray PartName = BackupName + ".part";
-
-// Closes a descriptor whatever happens.
-class Descriptor
-{
-public:
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
-    ~Descriptor()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
-
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // What a file in the way is, as the message says it ("'...' já existe e ...").
 QString kindOfFile(mode_t mode)
@@ -238,13 +216,13 @@ base::Error writeCopy(const CrewTable &table, const QByteArray &name, bool *take
         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return cannotCreatePart(folder, name, errno);
-    const Descriptor part(descriptor);
+    const base::FileDescriptor part(descriptor);
     struct stat made {};
     const bool known = ::fstat(part.get(), &made) == 0;
     // Only the part file this call made is removed; another program's file of that name stays.
     const auto removePart = [&] {
         struct stat now {};
-        if (known && folder.status(PartName.constData(), false, &now) && sameFile(now, made))
+        if (known && folder.status(PartName.constData(), false, &now) && GameFolder::sameFile(now, made))
             ::unlinkat(folder.descriptor(), PartName.constData(), 0);
     };
     const auto discard = [&](const base::Error &error) {
@@ -272,7 +250,7 @@ base::Error writeCopy(const CrewTable &table, const QByteArray &name, bool *take
         {folder.displayName(PartName.constData()),
             QStringLiteral("foi substituído ou apagado por outro programa durante a cópia (há outro programa a mexer na pasta do jogo?)")});
     struct stat named {};
-    if (!known || !folder.status(PartName.constData(), false, &named) || !sameFile(named, made))
+    if (!known || !folder.status(PartName.constData(), false, &named) || !GameFolder::sameFile(named, made))
         return replaced;
     if (!folder.renameNoReplace(PartName.constData(), name.constData())) {
         const int error = errno;
@@ -284,7 +262,7 @@ base::Error writeCopy(const CrewTable &table, const QByteArray &name, bool *take
     }
     // The name may have been given to another file between the look above and the rename: what
     // now bears it is checked, and taken back if it is not the copy.
-    if (!folder.status(name.constData(), false, &named) || !sameFile(named, made)) {
+    if (!folder.status(name.constData(), false, &named) || !GameFolder::sameFile(named, made)) {
         ::unlinkat(folder.descriptor(), name.constData(), 0);
         return replaced;
     }
@@ -341,7 +319,7 @@ base::Error DatabaseBackup::check(const GameFolder &folder, const char *fileName
     if (!S_ISREG(info.st_mode))
         return {base::NotADatabase, kindOfFile(info.st_mode)};
     // Non-blocking, so that a FIFO put in its place between the two looks cannot hold the program.
-    const Descriptor file(::openat(folder.descriptor(), fileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const base::FileDescriptor file(::openat(folder.descriptor(), fileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ELOOP)
             return {base::NotADatabase, kindOfFile(S_IFLNK)};

@@ -12,14 +12,10 @@
 
 namespace crew {
 
-namespace {
-
-bool sameFile(const struct stat &a, const struct stat &b)
+bool GameFolder::sameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
-
-} // namespace
 
 GameFolder::~GameFolder()
 {

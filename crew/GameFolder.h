@@ -25,6 +25,9 @@ public:
     GameFolder(const GameFolder &) = delete;
     GameFolder &operator=(const GameFolder &) = delete;
 
+    // Whether two looks at a name found the same file (device and inode).
+    static bool sameFile(const struct stat &a, const struct stat &b);
+
     // Fails with PathNotFound, PermissionDenied or PathTooLong, naming the directory.
     base::Error open(const QString &directory);
     void close();

@@ -20,7 +20,7 @@ bool looksLikeBmp(QByteArrayView bytes)
 base::Error decodeBmp(QByteArrayView bytes, QImage *image)
 {
     const auto pixelOffset = base::readLittleEndian<quint32>(bytes, PixelOffsetField);
-    if (!looksLikeBmp(bytes) || !pixelOffset || bytes.size() < FileHeaderSize)
+    if (!looksLikeBmp(bytes) || !pixelOffset)
         return base::makeError(base::InvalidPicture);
     Dib dib;
     if (const base::Error error = Dib::fromFile(bytes.sliced(FileHeaderSize), qint64(*pixelOffset) - FileHeaderSize, &dib))

@@ -14,7 +14,6 @@ namespace {
 
 constexpr qint64 DirectoryHeaderSize = 6;
 constexpr qint64 DirectoryEntrySize = 16;
-constexpr quint16 IconType = 1;
 constexpr QByteArrayView PngSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr quint32 PngHeaderChunkLength = 13;
 
@@ -97,10 +96,8 @@ bool looksLikeIco(QByteArrayView bytes)
 
 base::Error decodeIco(QByteArrayView bytes, QImage *image)
 {
-    const auto reserved = base::readLittleEndian<quint16>(bytes, 0);
-    const auto type = base::readLittleEndian<quint16>(bytes, 2);
     const auto count = base::readLittleEndian<quint16>(bytes, 4);
-    if (!reserved || !type || !count || *reserved != 0 || *type != IconType || *count == 0)
+    if (!looksLikeIco(bytes) || !count || *count == 0)
         return base::makeError(base::InvalidPicture);
     const qint64 directoryEnd = DirectoryHeaderSize + DirectoryEntrySize * *count;
     if (directoryEnd > bytes.size())

@@ -1,5 +1,6 @@
 #include "pictures/PictureFile.h"
 
+#include "base/FileDescriptor.h"
 #include "pictures/PictureDecoder.h"
 #include "pictures/dib/PictureLimits.h"
 
@@ -14,24 +15,6 @@
 namespace pictures {
 
 namespace {
-
-class OpenFile
-{
-public:
-    explicit OpenFile(int descriptor) : m_descriptor(descriptor) {}
-    ~OpenFile()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    OpenFile(const OpenFile &) = delete;
-    OpenFile &operator=(const OpenFile &) = delete;
-
-    int descriptor() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
 
 base::Error openError(int number, const QString &shownName)
 {
@@ -55,11 +38,11 @@ base::Error loadPictureFile(const QByteArray &fullName, PictureFile *out, qreal 
     // Whatever the name leads to when it is opened is what is checked and read. Opening never
     // waits: a FIFO or a device put in a listed picture's place is refused at once. A link to a
     // picture is followed, as the lists show it among the files.
-    const OpenFile file(::open(fullName.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.descriptor() < 0)
+    const base::FileDescriptor file(::open(fullName.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0)
         return openError(errno, shownName);
     struct stat status;
-    if (::fstat(file.descriptor(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return base::makeError(base::FileAccess, {shownName});
     if (status.st_size > MaxPictureFileBytes)
         return base::makeError(base::OutOfMemory);
@@ -67,7 +50,7 @@ base::Error loadPictureFile(const QByteArray &fullName, PictureFile *out, qreal 
     QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t count = ::read(file.descriptor(), bytes.data() + done, size_t(bytes.size() - done));
+        const ssize_t count = ::read(file.get(), bytes.data() + done, size_t(bytes.size() - done));
         if (count < 0 && errno == EINTR)
             continue;
         // A file cut short while it is read gives less than it held when looked at.

@@ -48,7 +48,6 @@ public:
                      const QTransform &fit = QTransform());
 
     State &state() { return m_state; }
-    const State &state() const { return m_state; }
     void save();
     // A negative level counts back from the latest save, a positive one from the first.
     void restore(int level);
@@ -96,12 +95,12 @@ public:
     // The painter, in device pixels, and its set-up for the current state.
     QPainter &painter() { return m_painter; }
     const QImage &image() const { return m_image; }
-    QPen pen() const;
     QBrush brush(const WmfBrush &brush) const;
     // Sets the painter up for a shape; false when nothing is to be drawn.
     bool preparePainter(bool usePen, bool useBrush);
 
 private:
+    QPen pen() const;
     struct Saved {
         State state;
         QPointF windowOrg;
