@@ -12,7 +12,7 @@ namespace base {
 void installQtTranslations()
 {
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const char *catalogue : {"qtbase_pt_BR", "qt_pt_PT", "qtbase_pt_PT"}) {
+    for (const char *catalogue : {"qtbase_pt_BR", "qt_pt_PT"}) {
         auto *translator = new QTranslator(QCoreApplication::instance());
         if (translator->load(QString::fromLatin1(catalogue), folder))
             QCoreApplication::installTranslator(translator);

@@ -51,7 +51,9 @@ base::Error CrewStream::fail(int resultCode) const
 base::Error CrewStream::bounds(Bookmark *first, Bookmark *last)
 {
     sqlite3_stmt *statement = nullptr;
-    const QByteArray sql = QByteArray("SELECT min(%1), max(%1) FROM \"Disponiveis\"").replace("%1", m_rowId);
+    // Two subqueries, since SQLite reads min and max off the row id's order only one to a query.
+    const QByteArray sql = QByteArray("SELECT (SELECT min(%1) FROM \"Disponiveis\"), (SELECT max(%1) FROM \"Disponiveis\")")
+                               .replace("%1", m_rowId);
     int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);

@@ -28,6 +28,9 @@ QString LastFolder::read() const
 void LastFolder::write(const QString &folder) const
 {
     QSettings settings(m_fileName, QSettings::IniFormat);
+    // Unchanged, the file is not written again on every start.
+    if (settings.value(Key).toString() == folder)
+        return;
     settings.setValue(Key, folder);
     settings.sync();
 }
