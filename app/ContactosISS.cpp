@@ -12,6 +12,7 @@
 #include "sound/SoundCues.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QWindow>
+
+#include <filesystem>
 
 namespace app {
 
@@ -33,6 +36,17 @@ QImage decodeStored(const QByteArray &foto, qreal devicePixelRatio)
     if (foto.isEmpty() || pictures::decodePicture(foto, &image, devicePixelRatio))
         return {};
     return image;
+}
+
+// The path Qt gives for the current directory has lost any byte that is not UTF-8: the lists
+// start from the bytes the system gives for it.
+QByteArray directoryBytes(const QString &directory)
+{
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (!error && directory == QDir::currentPath())
+        return QByteArray(current.c_str());
+    return QFile::encodeName(directory);
 }
 
 } // namespace
@@ -73,7 +87,7 @@ void ContactosISS::start(const QString &directory)
         reportUntrapped(error);
         return;
     }
-    m_photoBrowser->start(QFile::encodeName(directory), browser::MountTable::read());
+    m_photoBrowser->start(directoryBytes(directory), browser::MountTable::read());
 }
 
 void ContactosISS::moveEvent(QMoveEvent *event)

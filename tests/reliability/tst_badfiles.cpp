@@ -176,6 +176,7 @@ private slots:
     void symbolicLinkLoops();
     void listedPictureReplaced_data();
     void listedPictureReplaced();
+    void gameFolderNamedInOtherBytes();
 
 private:
     std::unique_ptr<app::ContactosISS> startIn(const QString &directory);
@@ -497,4 +498,33 @@ void BadFilesTest::listedPictureReplaced()
 }
 
 ZYL_TEST_MAIN(BadFilesTest)
+// Started inside a game folder whose name is not UTF-8, the window lists that folder's pictures,
+// as the system names it, without a message: the path Qt gives for the current directory has
+// lost the byte.
+void BadFilesTest::gameFolderNamedInOtherBytes()
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/jogo\xff";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    QVERIFY(createCrewDatabase(dir.filePath(QStringLiteral("stshv11.avm")), {{QStringLiteral("Ana"), makeBmp(3, 3, 0xff0000)}}));
+    QCOMPARE(::rename(QFile::encodeName(dir.filePath(QStringLiteral("stshv11.avm"))).constData(), (folder + "/stshv11.avm").constData()), 0);
+    QVERIFY(writeRaw(folder, "foto.bmp", makeBmp(7, 5, 0x00ff00)));
+    const QString before = QDir::currentPath();
+    QCOMPARE(::chdir(folder.constData()), 0);
+
+    MessageBoxWatcher watcher;
+    app::ContactosISS window;
+    window.start(QDir::currentPath());
+    const bool ended = window.ended();
+    window.show();
+    if (!ended)
+        waitUntilListed(window);
+    const int row = rowOf(window.controls().File1, QByteArray("foto.bmp"));
+    window.close();
+    QVERIFY(QDir::setCurrent(before));
+    QVERIFY(!ended);
+    QCOMPARE(watcher.boxes().size(), 0);
+    QVERIFY(row >= 0);
+}
+
 #include "tst_badfiles.moc"
