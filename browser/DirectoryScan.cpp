@@ -1,5 +1,8 @@
 #include "browser/DirectoryScan.h"
 
+#include "base/FolderPath.h"
+#include "base/SystemError.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -16,38 +19,23 @@ namespace browser {
 
 namespace {
 
-base::Error errorFromErrno(int number, const QByteArray &nativePath)
-{
-    const QString path = QFile::decodeName(nativePath);
-    switch (number) {
-    case ENOENT:
-    case ENOTDIR:
-        return base::makeError(base::PathNotFound, {path});
-    case EACCES:
-    case EPERM:
-        return base::makeError(base::PermissionDenied, {path});
-    case ENOMEDIUM:
-        return base::makeError(base::DiskNotReady, {path});
-    case EIO:
-    case ENXIO:
-    case ENODEV:
-        return base::makeError(base::DeviceUnavailable, {path});
-    default:
-        return base::makeError(base::FileAccess, {path});
-    }
-}
 
 struct DirectoryCloser {
     void operator()(DIR *directory) const { ::closedir(directory); }
 };
 using DirectoryHandle = std::unique_ptr<DIR, DirectoryCloser>;
 
+// Opened a name at a time, so that a folder of any depth lists.
 DirectoryHandle openDirectory(const QByteArray &path, base::Error *error)
 {
-    errno = 0;
-    DirectoryHandle directory(::opendir(path.constData()));
+    base::FileDescriptor folder;
+    if ((*error = base::openFolder(path, &folder, true)))
+        return {};
+    DirectoryHandle directory(::fdopendir(folder.get()));
     if (!directory)
-        *error = errorFromErrno(errno, path);
+        *error = base::systemError(errno, QFile::decodeName(path), base::PathRole::Folder);
+    else
+        folder.release();
     return directory;
 }
 
@@ -125,7 +113,7 @@ base::Error scanDirectory(const QByteArray &path, const FilePattern &pattern, Di
         const dirent *entry = ::readdir(directory.get());
         if (!entry) {
             if (errno != 0)
-                return errorFromErrno(errno, path);
+                return base::systemError(errno, QFile::decodeName(path), base::PathRole::Folder);
             break;
         }
         if (entry->d_name[0] == '.') // hidden, and the "." and ".." entries

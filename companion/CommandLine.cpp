@@ -1,10 +1,12 @@
 #include "companion/CommandLine.h"
 
+#include "base/SystemError.h"
 #include "companion/CrewColumns.h"
 #include "companion/CrewExport.h"
 #include "companion/CrewImport.h"
 #include "companion/CrewRestore.h"
 #include "companion/PhotoFitting.h"
+#include "companion/PrintableText.h"
 #include "crew/CrewTable.h"
 #include "crew/DatabaseBackup.h"
 
@@ -13,7 +15,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <new>
 
 namespace companion {
 
@@ -58,10 +62,12 @@ constexpr Command Commands[] = {
     {"ajustar", 2, "ajustar IMAGEM SAIDA.bmp"},
 };
 
-// One line, whatever the text holds: SQLite's own reports may run over several.
+// One line, whatever the text holds: SQLite's own reports may run over several, and a name
+// may hold any character, NUL included.
 void sayError(const QString &text)
 {
-    std::fprintf(stderr, "%s: %s\n", ProgramName, text.simplified().toUtf8().constData());
+    const QByteArray line = QByteArray(ProgramName) + ": " + printable(text.simplified()).toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
 }
 
 int usageError(const QString &text)
@@ -81,7 +87,7 @@ int failure(const base::Error &error, const QString &tail = QString())
 
 QString shownPath(const QString &path)
 {
-    return QDir::toNativeSeparators(path);
+    return printable(QDir::toNativeSeparators(path));
 }
 
 int runExport(const QString &gameDirectory, const QString &target, QTextStream &out)
@@ -141,6 +147,31 @@ int runAdjust(const QString &input, const QString &output, QTextStream &out)
     return Success;
 }
 
+// What the command told on standard output must all have been written: a report lost to a
+// full disk or a closed pipe is a failure.
+int checkedOutput(int status, QTextStream &out)
+{
+    errno = 0;
+    out.flush();
+    if (out.status() == QTextStream::Ok && std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    const int number = errno ? errno : EIO;
+    if (status == Success)
+        return failure(base::systemError(number, QStringLiteral("saída padrão")));
+    return status;
+}
+
+int runCommand(const QString &name, const QStringList &positional, bool verify, const QString &gameDirectory, QTextStream &out)
+{
+    if (name == QLatin1StringView("exportar"))
+        return runExport(gameDirectory, positional[1], out);
+    if (name == QLatin1StringView("importar"))
+        return runImport(gameDirectory, positional[1], verify, out);
+    if (name == QLatin1StringView("repor"))
+        return runRestore(gameDirectory, out);
+    return runAdjust(positional[1], positional[2], out);
+}
+
 } // namespace
 
 QString consoleText(const base::Error &error)
@@ -188,13 +219,16 @@ int runCommandLine(const QStringList &arguments, const QString &gameDirectory)
     if (parser.isSet(verify) && name != QLatin1StringView("importar"))
         return usageError(QStringLiteral("--verificar só serve com importar."));
 
-    if (name == QLatin1StringView("exportar"))
-        return runExport(gameDirectory, positional[1], out);
-    if (name == QLatin1StringView("importar"))
-        return runImport(gameDirectory, positional[1], parser.isSet(verify), out);
-    if (name == QLatin1StringView("repor"))
-        return runRestore(gameDirectory, out);
-    return runAdjust(positional[1], positional[2], out);
+    try {
+        return checkedOutput(runCommand(name, positional, parser.isSet(verify), gameDirectory, out), out);
+    } catch (const std::bad_alloc &) {
+        return outOfMemory();
+    }
+}
+
+int outOfMemory()
+{
+    return failure(base::makeError(base::OutOfMemory));
 }
 
 } // namespace companion

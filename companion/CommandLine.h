@@ -14,6 +14,9 @@ enum ExitStatus { Success = 0, Failure = 1, UsageError = 2 };
 // standard error.
 int runCommandLine(const QStringList &arguments, const QString &gameDirectory);
 
+// Tells that memory ran out, as any failure is told, and gives the status to exit with.
+int outOfMemory();
+
 // An error's description as the console shows it: the window's "press Grava again" becomes
 // "run the command again".
 QString consoleText(const base::Error &error);

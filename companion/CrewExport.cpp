@@ -1,15 +1,21 @@
 #include "companion/CrewExport.h"
 
+#include "base/FolderPath.h"
+#include "base/OutputFile.h"
+#include "base/SystemError.h"
 #include "companion/CrewColumns.h"
 #include "companion/CsvWriter.h"
-#include "companion/FileErrors.h"
 #include "companion/ProgressLine.h"
 #include "crew/CrewStream.h"
 #include "crew/CrewTable.h"
 #include "pictures/PictureDecoder.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace companion {
 
@@ -39,6 +45,38 @@ void writeHeader(CsvWriter *csv)
     csv->endRow();
 }
 
+// Rows are written out in blocks of this size.
+constexpr qsizetype WriteBlockBytes = 64 * 1024;
+
+// The export folder, made if need be: the player's path, links on the way followed.
+base::Error openTarget(const QString &target, base::FileDescriptor *folder)
+{
+    const QByteArray path = QFile::encodeName(target);
+    base::Error error = base::openFolder(path, folder);
+    if (error.number == base::PathNotFound && QDir().mkpath(target))
+        error = base::openFolder(path, folder);
+    struct stat status {};
+    if (error && ::stat(path.constData(), &status) == 0 && !S_ISDIR(status.st_mode))
+        return base::wrongKindOfFile(QDir::toNativeSeparators(target), status.st_mode);
+    return error;
+}
+
+// The photos' folder in the export folder, made if need be; a link or anything else of that
+// name is refused, so that no photo is written elsewhere.
+base::Error openPhotoFolder(int target, const QString &shown, base::FileDescriptor *folder)
+{
+    if (::mkdirat(target, PhotoFolderName, 0777) != 0 && errno != EEXIST)
+        return base::systemError(errno, shown, base::PathRole::Folder);
+    folder->reset(::openat(target, PhotoFolderName, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder->get() >= 0)
+        return {};
+    const int number = errno;
+    struct stat status {};
+    if (::fstatat(target, PhotoFolderName, &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(status.st_mode))
+        return base::wrongKindOfFile(shown, status.st_mode);
+    return base::systemError(number, shown, base::PathRole::Folder);
+}
+
 } // namespace
 
 base::Error exportCrew(const QString &gameDirectory, const QString &target, ExportSummary *summary)
@@ -50,12 +88,16 @@ base::Error exportCrew(const QString &gameDirectory, const QString &target, Expo
 
     const QDir targetDir(target);
     const QString photoDirPath = targetDir.filePath(QString::fromLatin1(PhotoFolderName));
-    if (!QDir().mkpath(photoDirPath))
-        return base::makeError(base::PathNotFound, {QDir::toNativeSeparators(photoDirPath)});
-    const QString csvPath = targetDir.filePath(QString::fromLatin1(CsvFileName));
-    QSaveFile csvFile(csvPath);
-    if (!csvFile.open(QIODevice::WriteOnly))
-        return fileError(csvFile, csvPath);
+    base::FileDescriptor targetFolder;
+    if (const base::Error error = openTarget(target, &targetFolder))
+        return error;
+    base::FileDescriptor photoFolder;
+    if (const base::Error error = openPhotoFolder(targetFolder.get(), QDir::toNativeSeparators(photoDirPath), &photoFolder))
+        return error;
+    base::OutputFile csvFile;
+    if (const base::Error error = csvFile.create(targetFolder.get(), CsvFileName,
+            QDir::toNativeSeparators(targetDir.filePath(QString::fromLatin1(CsvFileName)))))
+        return error;
 
     crew::CrewStream stream(table);
     crew::Bookmark first = 0;
@@ -71,8 +113,6 @@ base::Error exportCrew(const QString &gameDirectory, const QString &target, Expo
     // The photo's path in the CSV file and on disk share their tail: "fotos/<rowid>.<ext>".
     QByteArray photoName = QByteArray(PhotoFolderName) + '/';
     const qsizetype photoNameStem = photoName.size();
-    QString photoPath = photoDirPath + u'/';
-    const qsizetype photoPathStem = photoPath.size();
     for (;;) {
         bool hasRow = false;
         if (const base::Error error = stream.next(&hasRow))
@@ -90,22 +130,29 @@ base::Error exportCrew(const QString &gameDirectory, const QString &target, Expo
             photoName.resize(photoNameStem);
             photoName.append(QByteArray::number(bookmark)).append(extensionOf(photo));
             csv.field(photoName);
-            photoPath.resize(photoPathStem);
-            photoPath.append(QLatin1StringView(photoName.sliced(photoNameStem)));
-            if (const base::Error error = writeWholeFile(photoPath, photo))
+            base::OutputFile photoFile;
+            base::Error error = photoFile.create(photoFolder.get(), photoName.sliced(photoNameStem),
+                QDir::toNativeSeparators(targetDir.filePath(QString::fromLatin1(photoName))));
+            if (!error)
+                error = photoFile.write(photo);
+            if (!error)
+                error = photoFile.commit(base::OutputFile::Sync::Cached);
+            if (error)
                 return error;
             ++summary->photos;
         }
         csv.endRow();
-        if (csvFile.write(row) != row.size())
-            return fileError(csvFile, csvPath);
-        row.resize(0);
+        if (row.size() >= WriteBlockBytes) {
+            if (const base::Error error = csvFile.write(row))
+                return error;
+            row.resize(0);
+        }
         ++summary->records;
         progress.update(bookmark - first, last - first, summary->records);
     }
-    if (csvFile.write(row) != row.size() || !csvFile.commit())
-        return fileError(csvFile, csvPath);
-    return {};
+    if (const base::Error error = csvFile.write(row))
+        return error;
+    return csvFile.commit();
 }
 
 } // namespace companion

@@ -1,8 +1,9 @@
 #include "companion/CrewImport.h"
 
+#include "base/InputFile.h"
 #include "companion/CrewColumns.h"
 #include "companion/CsvReader.h"
-#include "companion/FileErrors.h"
+#include "companion/PrintableText.h"
 #include "companion/ProgressLine.h"
 #include "crew/DatabaseBackup.h"
 #include "pictures/PictureDecoder.h"
@@ -53,10 +54,10 @@ bool sameValue(const QString &inFile, const QString &stored)
     return fileIsNumber && storedIsNumber && fileNumber == storedNumber;
 }
 
-// One line of the report for each value: line breaks and tabs shown, not broken.
-QString shown(QString text)
+// One line of the report for each value, every character shown.
+QString shown(const QString &text)
 {
-    return text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t"));
+    return printable(text);
 }
 
 QString photoFault(const QString &path, const base::Error &error)
@@ -75,10 +76,11 @@ QString photoFault(const QString &path, const base::Error &error)
     }
 }
 
+// Read as the picture loader reads, so that a FIFO in a photo's place is never waited on.
 bool holdsExactly(const QString &path, QByteArrayView bytes)
 {
-    QFile file(path);
-    return !bytes.isEmpty() && file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes;
+    QByteArray held;
+    return !bytes.isEmpty() && !base::readInput(QFile::encodeName(path), bytes.size(), base::Links::Follow, &held) && held == bytes;
 }
 
 } // namespace
@@ -101,13 +103,14 @@ base::Error CrewImport::run(const QString &gameDirectory, const QString &csvPath
     m_summary = {};
     m_headerRead = false;
     m_fileName = QDir::toNativeSeparators(csvPath);
-    const QFileInfo csvInfo(csvPath);
-    m_csvDir = csvInfo.absoluteDir();
-    QFile csvFile(csvPath);
-    if (!csvInfo.exists())
-        return base::makeError(base::FileNotFound, {m_fileName});
-    if (!csvFile.open(QIODevice::ReadOnly))
-        return fileError(csvFile, csvPath);
+    m_csvDir = QFileInfo(csvPath).absoluteDir();
+    base::FileDescriptor csvDescriptor;
+    qint64 size = 0;
+    if (const base::Error error = base::openInput(QFile::encodeName(csvPath), base::Links::Follow, &csvDescriptor, &size))
+        return error;
+    QFile csvFile;
+    if (!csvFile.open(csvDescriptor.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return base::makeError(base::FileAccess, {m_fileName});
 
     m_records.reset();
     if (const base::Error error = m_table.open(gameDirectory))
@@ -122,7 +125,6 @@ base::Error CrewImport::run(const QString &gameDirectory, const QString &csvPath
 
     CsvReader reader(&csvFile, m_fileName);
     ProgressLine progress(mode == Mode::Apply ? QStringLiteral("A importar") : QStringLiteral("A verificar"));
-    const qint64 size = csvFile.size();
     const base::Error error = reader.read([&](const CsvRow &row) {
         progress.update(reader.position(), size, m_summary.rows);
         return m_headerRead ? applyRow(row) : readHeader(row);

@@ -1,5 +1,6 @@
 #include "companion/CrewRestore.h"
 
+#include "base/SystemError.h"
 #include "crew/CrewTable.h"
 #include "crew/DatabaseBackup.h"
 #include "crew/GameFolder.h"
@@ -116,7 +117,9 @@ base::Error restoreCrew(const QString &gameDirectory, QString *keptName)
     Connection current;
     const bool exists = folder.status(database, false, &info);
     if (!exists && errno != ENOENT)
-        return base::makeError(base::FileAccess, {databasePath});
+        return base::systemError(errno, databasePath);
+    if (exists && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return base::wrongKindOfFile(databasePath, info.st_mode);
     bool sound = false;
     if (exists) {
         int rc = current.open(folder, database, SQLITE_OPEN_READWRITE);

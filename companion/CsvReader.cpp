@@ -1,10 +1,13 @@
 #include "companion/CsvReader.h"
 
+#include "companion/CsvWriter.h"
+
 #include <QIODevice>
 
 #include <csv.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace companion {
 
@@ -18,8 +21,15 @@ int noSpaces(unsigned char)
     return 0;
 }
 
-// Semicolon when the first line holds more of them than commas, outside quotes: what
-// LibreOffice and Excel write where the comma is the decimal separator.
+// libcsv's buffer for a field grows through this: past the ceiling it is refused, and the
+// parsing stops there.
+void *boundedRealloc(void *buffer, size_t size)
+{
+    return size > MaxFieldBytes ? nullptr : std::realloc(buffer, size);
+}
+
+// Semicolon when the first line that is not blank holds more of them than commas, outside
+// quotes: what LibreOffice and Excel write where the comma is the decimal separator.
 char delimiterOf(QByteArrayView start)
 {
     qsizetype commas = 0;
@@ -28,6 +38,8 @@ char delimiterOf(QByteArrayView start)
     for (const char c : start) {
         if (c == '"')
             quoted = !quoted;
+        else if (!quoted && (c == '\n' || c == '\r') && commas + semicolons == 0)
+            continue;
         else if (!quoted && (c == '\n' || c == '\r'))
             break;
         else if (!quoted && c == ',')
@@ -43,7 +55,8 @@ char delimiterOf(QByteArrayView start)
 QByteArrayView CsvRow::field(int index) const
 {
     const size_t start = index == 0 ? 0 : m_ends[index - 1];
-    return QByteArrayView(m_bytes.data() + start, qsizetype(m_ends[index] - start));
+    const QByteArrayView bytes(m_bytes.data() + start, qsizetype(m_ends[index] - start));
+    return isFormulaGuarded(bytes) ? bytes.sliced(1) : bytes;
 }
 
 bool CsvRow::isBlank() const
@@ -70,6 +83,13 @@ void CsvReader::onField(void *data, size_t size, void *self)
     CsvRow &row = reader->m_row;
     if (row.m_ends.empty())
         row.m_line = reader->m_line;
+    if (reader->m_stop)
+        return;
+    if (row.m_bytes.size() + size > MaxLineBytes) {
+        reader->m_stop = lineError(reader->m_fileName, row.m_line,
+            QStringLiteral("a linha passa de %1 MB, o máximo que se lê.").arg(MaxLineBytes / (1024 * 1024)));
+        return;
+    }
     const char *bytes = static_cast<const char *>(data);
     row.m_bytes.append(bytes, size);
     row.m_ends.push_back(row.m_bytes.size());
@@ -95,9 +115,11 @@ void CsvReader::onRowEnd(int terminator, void *self)
     row.clear();
 }
 
-base::Error CsvReader::parseError(int code) const
+base::Error CsvReader::parseError(int code, size_t fieldBytes) const
 {
     const qint64 line = m_row.m_ends.empty() ? m_line : m_row.m_line;
+    if (code == CSV_ENOMEM && fieldBytes >= MaxFieldBytes - 1)
+        return lineError(m_fileName, line, QStringLiteral("um campo passa de %1 MB, o máximo que se lê.").arg(MaxFieldBytes / (1024 * 1024)));
     if (code == CSV_EPARSE)
         return lineError(m_fileName, line, QStringLiteral("aspas fora do lugar (um campo com aspas, vírgulas ou quebras de linha tem de estar entre aspas, e as aspas dentro dele escrevem-se duas vezes)."));
     if (code == CSV_ENOMEM || code == CSV_ETOOBIG)
@@ -118,6 +140,8 @@ base::Error CsvReader::read(const RowHandler &handler)
     if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0)
         return base::makeError(base::OutOfMemory);
     csv_set_space_func(&parser, noSpaces);
+    csv_set_realloc_func(&parser, boundedRealloc);
+    csv_set_blk_size(&parser, 64 * 1024);
 
     QByteArray chunk(ChunkSize, Qt::Uninitialized);
     base::Error error;
@@ -145,13 +169,13 @@ base::Error CsvReader::read(const RowHandler &handler)
             break;
         }
         if (parsed != size_t(bytes.size())) {
-            error = parseError(csv_error(&parser));
+            error = parseError(csv_error(&parser), parser.entry_size);
             break;
         }
     }
     // In strict mode the end fails only on a quote left open.
     if (!error && csv_fini(&parser, onField, onRowEnd, this) != 0)
-        error = parseError(CSV_EPARSE);
+        error = parseError(CSV_EPARSE, 0);
     if (!error)
         error = m_stop;
     csv_free(&parser);

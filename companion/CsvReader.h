@@ -2,6 +2,9 @@
 // inside quotes, UTF-8 with or without a byte order mark, and comma or semicolon between
 // fields, told from the first line. The parsing is libcsv's, in strict mode; spaces around
 // unquoted fields are part of them. Rows are handed over one at a time and forgotten.
+//
+// Memory is bounded: a field of more than MaxFieldBytes or a line of more than MaxLineBytes is
+// refused, naming its line, before more of it is read.
 #pragma once
 
 #include "base/Error.h"
@@ -17,11 +20,17 @@ class QIODevice;
 
 namespace companion {
 
+// Far beyond any field of the crew (a note is at most 65,535 characters).
+inline constexpr size_t MaxFieldBytes = 1024 * 1024;
+inline constexpr size_t MaxLineBytes = 4 * 1024 * 1024;
+
 class CsvRow
 {
 public:
     qint64 line() const { return m_line; } // where the row starts, counting from 1
     int size() const { return int(m_ends.size()); }
+    // A field's text: one written behind a quote so that no spreadsheet runs it as a formula
+    // (CsvWriter) comes without that quote.
     QByteArrayView field(int index) const;
     bool isBlank() const; // every field empty, as spreadsheets write rows they did not fill
 
@@ -54,7 +63,7 @@ public:
 private:
     static void onField(void *data, size_t size, void *self);
     static void onRowEnd(int terminator, void *self);
-    base::Error parseError(int code) const;
+    base::Error parseError(int code, size_t fieldBytes) const;
 
     QIODevice *m_device;
     QString m_fileName;

@@ -8,6 +8,25 @@ namespace companion {
 
 namespace {
 
+constexpr char FormulaGuard = '\'';
+
+bool startsFormula(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    const char c = bytes.front();
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+// The text after its leading quotes would start a formula.
+bool startsGuardedFormula(QByteArrayView bytes)
+{
+    qsizetype quotes = 0;
+    while (quotes < bytes.size() && bytes[quotes] == FormulaGuard)
+        ++quotes;
+    return startsFormula(bytes.sliced(quotes));
+}
+
 bool needsQuotes(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
@@ -23,11 +42,21 @@ bool needsQuotes(QByteArrayView bytes)
 
 } // namespace
 
+bool isFormulaGuarded(QByteArrayView bytes)
+{
+    return bytes.startsWith(FormulaGuard) && startsGuardedFormula(bytes);
+}
+
 void CsvWriter::field(QByteArrayView bytes)
 {
     if (m_rowStarted)
         m_out->append(',');
     m_rowStarted = true;
+    QByteArray guarded;
+    if (startsGuardedFormula(bytes)) {
+        guarded = FormulaGuard + bytes.toByteArray();
+        bytes = guarded;
+    }
     if (!needsQuotes(bytes)) {
         m_out->append(bytes);
         return;

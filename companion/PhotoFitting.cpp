@@ -1,17 +1,16 @@
 #include "companion/PhotoFitting.h"
 
 #include "base/FileDescriptor.h"
-#include "companion/FileErrors.h"
+#include "base/InputFile.h"
+#include "companion/OutputTarget.h"
 #include "pictures/PictureDecoder.h"
-#include "pictures/PictureFile.h"
+#include "pictures/dib/PictureLimits.h"
 
-#include <QDir>
+#include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -55,10 +54,13 @@ private:
     int m_saved = -1;
 };
 
-base::Error readWithQt(const QString &path, QImage *image)
+base::Error readWithQt(const QByteArray &bytes, QImage *image)
 {
     const QuietStandardError quiet;
-    QImageReader reader(path);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     // Photos from a camera are stored sideways with a note on how to turn them.
     reader.setAutoTransform(true);
     const QSize size = reader.size();
@@ -78,43 +80,39 @@ base::Error readWithQt(const QString &path, QImage *image)
 // metafile is drawn at the size that fits the photo box, not scaled from its natural size.
 base::Error loadAnyPicture(const QString &path, QImage *image)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!QFileInfo::exists(path))
-        return base::makeError(base::FileNotFound, {shown});
-    if (!file.open(QIODevice::ReadOnly))
-        return fileError(file, path);
-    const QByteArray start = file.peek(64);
-    file.close();
-    if (pictures::sniffPictureFormat(start) == pictures::PictureFormat::Unknown)
-        return readWithQt(path, image);
-
-    pictures::PictureFile picture;
-    if (const base::Error error = pictures::loadPictureFile(QFile::encodeName(path), &picture))
+    QByteArray bytes;
+    if (const base::Error error = base::readInput(QFile::encodeName(path), pictures::MaxPictureFileBytes, base::Links::Follow, &bytes))
         return error;
-    if (pictures::sniffPictureFormat(picture.bytes) != pictures::PictureFormat::Wmf || picture.image.isNull()) {
-        *image = std::move(picture.image);
+    const pictures::PictureFormat format = pictures::sniffPictureFormat(bytes);
+    if (format == pictures::PictureFormat::Unknown)
+        return readWithQt(bytes, image);
+
+    QImage decoded;
+    if (const base::Error error = pictures::decodePicture(bytes, &decoded))
+        return error;
+    if (format != pictures::PictureFormat::Wmf || decoded.isNull()) {
+        *image = std::move(decoded);
         return {};
     }
     QImage drawn;
-    if (const base::Error error = pictures::decodePicture(picture.bytes, &drawn, fittingScale(picture.image.size())))
+    if (const base::Error error = pictures::decodePicture(bytes, &drawn, fittingScale(decoded.size())))
         return error;
     *image = std::move(drawn);
     return {};
 }
 
-// Writes image as a 24-bit BMP file, whole or not at all.
-base::Error writeBitmap(const QImage &image, const QString &path)
+// Writes image as a 24-bit BMP file into the output begun, and puts it in place whole.
+base::Error writeBitmap(const QImage &image, base::OutputFile *file)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fileError(file, path);
-    QImageWriter writer(&file, "bmp");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "bmp");
     if (!writer.write(image.convertToFormat(QImage::Format_RGB888)))
-        return fileError(file, path);
-    if (!file.commit())
-        return fileError(file, path);
-    return {};
+        return base::makeError(base::OutOfMemory);
+    if (const base::Error error = file->write(bytes))
+        return error;
+    return file->commit();
 }
 
 } // namespace
@@ -139,10 +137,14 @@ QImage fitToPhotoBox(const QImage &picture)
 
 base::Error adjustPicture(const QString &input, const QString &output)
 {
+    // The output is begun first: a name it may not take is told whatever the input is.
+    base::OutputFile file;
+    if (const base::Error error = createOutput(output, &file))
+        return error;
     QImage picture;
     if (const base::Error error = loadAnyPicture(input, &picture))
         return error;
-    return writeBitmap(fitToPhotoBox(picture), output);
+    return writeBitmap(fitToPhotoBox(picture), &file);
 }
 
 } // namespace companion

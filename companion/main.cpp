@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <new>
 
 int main(int argc, char *argv[])
 {
@@ -16,8 +17,13 @@ int main(int argc, char *argv[])
         if (type == QtFatalMsg)
             std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     });
-    QGuiApplication application(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-    base::endProcessNow(companion::runCommandLine(arguments, QDir::currentPath()));
+    // Memory that runs out anywhere is an error told, never an abort.
+    try {
+        QGuiApplication application(argc, argv);
+        QStringList arguments = QCoreApplication::arguments();
+        arguments.removeFirst();
+        base::endProcessNow(companion::runCommandLine(arguments, QDir::currentPath()));
+    } catch (const std::bad_alloc &) {
+        base::endProcessNow(companion::outOfMemory());
+    }
 }

@@ -1,6 +1,7 @@
 #include "crew/DatabaseBackup.h"
 
 #include "base/FileDescriptor.h"
+#include "base/SystemError.h"
 #include "crew/CrewTable.h"
 #include "crew/DescriptorVfs.h"
 #include "crew/FieldText.h"
@@ -22,16 +23,6 @@ namespace {
 
 const QByteArray BackupName = QByteArray(CrewTable::DatabaseName) + ".bak";
 const QByteArray PartName = BackupName + ".part";
-
-// What a file in the way is, as the message says it ("'...' já existe e ...").
-QString kindOfFile(mode_t mode)
-{
-    if (S_ISLNK(mode))
-        return QStringLiteral("é uma ligação simbólica");
-    if (S_ISDIR(mode))
-        return QStringLiteral("é uma pasta");
-    return QStringLiteral("não é um ficheiro normal");
-}
 
 base::Error inTheWay(const GameFolder &folder, const QByteArray &name, const QString &what)
 {
@@ -102,7 +93,7 @@ base::Error cannotCreatePart(const GameFolder &folder, const QByteArray &name, i
     case EEXIST: {
         struct stat info {};
         if (folder.status(PartName.constData(), false, &info) && !S_ISREG(info.st_mode))
-            return inTheWay(folder, PartName, kindOfFile(info.st_mode));
+            return inTheWay(folder, PartName, base::kindOfFile(info.st_mode));
         return inTheWay(folder, PartName, QStringLiteral("está a ser escrito por outro programa ou é de outro utilizador"));
     }
     case EACCES:
@@ -113,7 +104,7 @@ base::Error cannotCreatePart(const GameFolder &folder, const QByteArray &name, i
     case EDQUOT:
         return base::makeError(base::DiskFull, {folder.displayName(name.constData())});
     default:
-        return base::makeError(base::FileAccess, {folder.displayName(PartName.constData())});
+        return base::systemError(error, folder.displayName(PartName.constData()));
     }
 }
 
@@ -310,23 +301,25 @@ base::Error DatabaseBackup::keepCopy(const CrewTable &table, const char *fileNam
 
 base::Error DatabaseBackup::check(const GameFolder &folder, const char *fileName)
 {
-    const auto unreadable = [](int number) {
-        return base::Error{number, QStringLiteral("não pode ser lido (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))};
+    const auto unreadable = [] {
+        const int number = errno;
+        return base::Error{base::systemError(number, QString()).number,
+            QStringLiteral("não pode ser lido (%1)").arg(QString::fromLocal8Bit(std::strerror(number)))};
     };
     struct stat info {};
     if (!folder.status(fileName, false, &info))
-        return unreadable(errno == ENOENT ? base::FileNotFound : base::FileAccess);
+        return unreadable();
     if (!S_ISREG(info.st_mode))
-        return {base::NotADatabase, kindOfFile(info.st_mode)};
+        return {base::NotADatabase, base::kindOfFile(info.st_mode)};
     // Non-blocking, so that a FIFO put in its place between the two looks cannot hold the program.
     const base::FileDescriptor file(::openat(folder.descriptor(), fileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ELOOP)
-            return {base::NotADatabase, kindOfFile(S_IFLNK)};
-        return unreadable(errno == EACCES ? base::PermissionDenied : base::FileAccess);
+            return {base::NotADatabase, base::kindOfFile(S_IFLNK)};
+        return unreadable();
     }
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return {base::NotADatabase, kindOfFile(info.st_mode)};
+        return {base::NotADatabase, base::kindOfFile(info.st_mode)};
     if (info.st_size == 0)
         return {base::NotADatabase, QStringLiteral("está vazio")};
     qint64 records = 0;

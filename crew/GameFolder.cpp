@@ -1,5 +1,6 @@
 #include "crew/GameFolder.h"
 
+#include "base/SystemError.h"
 #include "crew/RelativeNameVfs.h"
 
 #include <QDir>
@@ -45,15 +46,9 @@ base::Error GameFolder::open(const QString &directory)
     const QByteArray opened = isCurrent ? QByteArray(".") : path;
     m_descriptor = ::open(opened.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (m_descriptor < 0) {
-        switch (errno) {
-        case ENAMETOOLONG:
+        if (errno == ENAMETOOLONG)
             return base::makeError(base::PathTooLong, {m_displayPath, QStringLiteral("o sistema não abre caminhos de %1 bytes").arg(path.size())});
-        case EACCES:
-        case EPERM:
-            return base::makeError(base::PermissionDenied, {m_displayPath});
-        default:
-            return base::makeError(base::PathNotFound, {m_displayPath});
-        }
+        return base::systemError(errno, m_displayPath, base::PathRole::Folder);
     }
     m_isCurrent = isCurrent;
     if (!isCurrent)

@@ -1,0 +1,36 @@
+#include "base/FolderPath.h"
+
+#include "base/SystemError.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+
+namespace base {
+
+Error openFolder(const QByteArray &path, FileDescriptor *folder, bool readable)
+{
+    const int flags = O_DIRECTORY | O_CLOEXEC | (readable ? O_RDONLY : O_PATH);
+    const auto failure = [&] { return systemError(errno, QFile::decodeName(path), PathRole::Folder); };
+    FileDescriptor current(::open(path.startsWith('/') ? "/" : ".", flags));
+    if (current.get() < 0)
+        return failure();
+    qsizetype at = 0;
+    while (at < path.size()) {
+        qsizetype end = path.indexOf('/', at);
+        if (end < 0)
+            end = path.size();
+        if (end > at) {
+            const QByteArray name = path.sliced(at, end - at);
+            current.reset(::openat(current.get(), name.constData(), flags));
+            if (current.get() < 0)
+                return failure();
+        }
+        at = end + 1;
+    }
+    *folder = std::move(current);
+    return {};
+}
+
+} // namespace base
