@@ -1,14 +1,21 @@
 #include "launcher/LastFolder.h"
 
+#include "base/FolderPath.h"
+#include "base/InputFile.h"
+#include "base/OutputFile.h"
+
 #include <QDir>
-#include <QSettings>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace launcher {
 
 namespace {
 
-const QString Key = QStringLiteral("lastGameFolder");
+const QByteArray Key = QByteArrayLiteral("lastGameFolder=");
+// Far more than one path takes.
+constexpr qint64 MaxFileBytes = 256 * 1024;
 
 } // namespace
 
@@ -20,19 +27,32 @@ LastFolder::LastFolder(const QString &configHome)
     m_fileName = QDir(home).filePath(QStringLiteral("zylcrew/zylcrew-open.conf"));
 }
 
-QString LastFolder::read() const
+QByteArray LastFolder::read() const
 {
-    return QSettings(m_fileName, QSettings::IniFormat).value(Key).toString();
+    QByteArray bytes;
+    if (base::readInput(QFile::encodeName(m_fileName), MaxFileBytes, base::Links::Follow, &bytes))
+        return {};
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (line.startsWith(Key))
+            return QByteArray::fromPercentEncoding(line.sliced(Key.size()).trimmed());
+    }
+    return {};
 }
 
-void LastFolder::write(const QString &folder) const
+void LastFolder::write(const QByteArray &folder) const
 {
-    QSettings settings(m_fileName, QSettings::IniFormat);
     // Unchanged, the file is not written again on every start.
-    if (settings.value(Key).toString() == folder)
+    if (read() == folder)
         return;
-    settings.setValue(Key, folder);
-    settings.sync();
+    const QFileInfo file(m_fileName);
+    base::FileDescriptor directory;
+    if (!QDir().mkpath(file.path()) || base::openFolder(QFile::encodeName(file.path()), &directory))
+        return;
+    base::OutputFile output;
+    if (output.create(directory.get(), QFile::encodeName(file.fileName()), m_fileName)
+        || output.write(Key + folder.toPercentEncoding("/") + '\n'))
+        return;
+    (void)output.commit();
 }
 
 } // namespace launcher

@@ -4,6 +4,7 @@
 // player picks, and then becomes the editor, which lies beside it.
 #include "base/Error.h"
 #include "base/QtTranslations.h"
+#include "base/SystemError.h"
 #include "crew/CrewTable.h"
 #include "launcher/GameFolderArgument.h"
 #include "launcher/LastFolder.h"
@@ -52,14 +53,14 @@ public:
         box.exec();
     }
 
-    // A game folder picked by the player, or an empty string when the player gives up.
-    QString pickGameFolder(const QString &start)
+    // A game folder picked by the player, or an empty array when the player gives up.
+    QByteArray pickGameFolder(const QString &start)
     {
         for (;;) {
             const QString folder = QFileDialog::getExistingDirectory(nullptr,
                 QStringLiteral("Escolha a pasta do jogo ZYL (a que tem o ficheiro stshv11.avm)"), start);
-            if (folder.isEmpty() || launcher::GameFolderArgument::holdsCrew(folder))
-                return folder;
+            if (folder.isEmpty() || launcher::GameFolderArgument::holdsCrew(QFile::encodeName(folder)))
+                return QFile::encodeName(folder);
             report(base::makeError(base::DatabaseFileNotFound,
                 {QString::fromLatin1(crew::CrewTable::DatabaseName), QDir::toNativeSeparators(folder)}));
         }
@@ -91,40 +92,28 @@ QString editorPath()
         QStringLiteral("zylcrew"));
 }
 
-base::Error errorFromErrno(int code, const QString &path)
-{
-    switch (code) {
-    case ENOENT:
-        return base::makeError(base::FileNotFound, {path});
-    case EACCES:
-    case EPERM:
-        return base::makeError(base::PermissionDenied, {path});
-    default:
-        return base::makeError(base::FileAccess, {path});
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+    // The argument is the bytes given: a folder's name need not be valid text.
+    const QByteArray argument = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (argument == "--help" || argument == "-h") {
         std::fputs(Usage, stdout);
         return 0;
     }
-    if (argument == QLatin1String("--version")) {
+    if (argument == "--version") {
         std::printf("zylcrew-open %s (%s)\n", resources::Version, resources::VersionShown);
         return 0;
     }
-    if (argc > 2 || argument.startsWith(u'-')) {
+    if (argc > 2 || argument.startsWith('-')) {
         std::fputs(Usage, stderr);
         return 2;
     }
 
     Dialogs dialogs(argc, argv);
     const launcher::LastFolder last;
-    QString folder;
+    QByteArray folder;
     if (!argument.isEmpty()) {
         if (const base::Error error = launcher::GameFolderArgument::resolve(argument, &folder)) {
             dialogs.report(error);
@@ -138,7 +127,7 @@ int main(int argc, char **argv)
                 std::fputs(Usage, stderr);
                 return 2;
             }
-            folder = dialogs.pickGameFolder(folder.isEmpty() ? QDir::homePath() : folder);
+            folder = dialogs.pickGameFolder(folder.isEmpty() ? QDir::homePath() : QFile::decodeName(folder));
             if (folder.isEmpty())
                 return 1;
         }
@@ -147,14 +136,14 @@ int main(int argc, char **argv)
         last.write(folder);
 
     const QString editor = editorPath();
-    if (!QDir::setCurrent(folder)) {
-        dialogs.report(errorFromErrno(errno, folder));
+    if (const base::Error error = launcher::GameFolderArgument::enter(folder)) {
+        dialogs.report(error);
         return 1;
     }
     dialogs.close();
     const QByteArray program = QFile::encodeName(editor);
     char *const editorArguments[] = {const_cast<char *>(program.constData()), nullptr};
     ::execv(program.constData(), editorArguments);
-    dialogs.report(errorFromErrno(errno, editor));
+    dialogs.report(base::systemError(errno, editor));
     return 1;
 }
