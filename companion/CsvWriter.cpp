@@ -49,14 +49,21 @@ bool isFormulaGuarded(QByteArrayView bytes)
 
 void CsvWriter::field(QByteArrayView bytes)
 {
+    if (!startsGuardedFormula(bytes)) {
+        append(bytes);
+        return;
+    }
+    QByteArray guarded;
+    guarded.reserve(bytes.size() + 1);
+    guarded.append(FormulaGuard).append(bytes);
+    append(guarded);
+}
+
+void CsvWriter::append(QByteArrayView bytes)
+{
     if (m_rowStarted)
         m_out->append(',');
     m_rowStarted = true;
-    QByteArray guarded;
-    if (startsGuardedFormula(bytes)) {
-        guarded = FormulaGuard + bytes.toByteArray();
-        bytes = guarded;
-    }
     if (!needsQuotes(bytes)) {
         m_out->append(bytes);
         return;
@@ -71,7 +78,7 @@ void CsvWriter::field(qint64 number)
 {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, number);
-    field(QByteArrayView(digits, result.ptr - digits));
+    append(QByteArrayView(digits, result.ptr - digits));
 }
 
 void CsvWriter::endRow()

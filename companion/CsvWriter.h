@@ -24,11 +24,13 @@ public:
     // Appends to *out; the caller writes it out and clears it as it sees fit.
     explicit CsvWriter(QByteArray *out) : m_out(out) {}
 
-    void field(QByteArrayView bytes);
+    void field(QByteArrayView bytes); // text
     void field(qint64 number);
     void endRow();
 
 private:
+    void append(QByteArrayView bytes);
+
     QByteArray *m_out;
     bool m_rowStarted = false;
 };
