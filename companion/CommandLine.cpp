@@ -12,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -155,7 +156,9 @@ int checkedOutput(int status, QTextStream &out)
     out.flush();
     if (out.status() == QTextStream::Ok && std::fflush(stdout) == 0 && !std::ferror(stdout))
         return status;
-    const int number = errno ? errno : EIO;
+    // Qt keeps the cause of a failed write as its own error, not in errno.
+    const auto *device = qobject_cast<const QFileDevice *>(out.device());
+    const int number = device && device->error() == QFileDevice::ResourceError ? ENOSPC : errno ? errno : EIO;
     if (status == Success)
         return failure(base::systemError(number, QStringLiteral("saída padrão")));
     return status;
