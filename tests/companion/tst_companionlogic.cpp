@@ -6,6 +6,7 @@
 #include "companion/PhotoFitting.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QTest>
 
 using companion::CsvReader;
@@ -45,6 +46,8 @@ class CompanionLogicTest : public QObject
 private slots:
     void readsSpreadsheetCsv_data();
     void readsSpreadsheetCsv();
+    void spreadsheetFilesRead_data();
+    void spreadsheetFilesRead();
     void malformedCsvNamesItsLine_data();
     void malformedCsvNamesItsLine();
     void writtenFieldsReadBackExactly_data();
@@ -112,6 +115,39 @@ void CompanionLogicTest::readsSpreadsheetCsv()
         foundLines << row.line;
     QCOMPARE(foundLines, lines);
     QCOMPARE(rows.last().fields, lastRow);
+}
+
+// The spreadsheet files of tests/companion/spreadsheets, which also seed csv_fuzzer.
+void CompanionLogicTest::spreadsheetFilesRead_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<char>("delimiter");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QByteArray>("lastName"); // the second field of the last row
+
+    QTest::newRow("Excel, Portuguese") << "excel-pt.csv" << ';' << 4 << QByteArray("=1+2");
+    QTest::newRow("LibreOffice, semicolons") << "libreoffice.csv" << ';' << 4 << QByteArray("Carla \"Rápida\"");
+    QTest::newRow("LibreOffice, formula names saved again") << "libreoffice-formulas.csv" << ',' << 6 << QByteArray("@SUM(A1)");
+    QTest::newRow("as exported") << "exported.csv" << ',' << 4 << QByteArray("+351 912");
+    QTest::newRow("blank lines first and last") << "blank-lines.csv" << ';' << 4 << QByteArray("");
+}
+
+void CompanionLogicTest::spreadsheetFilesRead()
+{
+    QFETCH(QString, file);
+    QFETCH(char, delimiter);
+    QFETCH(int, rows);
+    QFETCH(QByteArray, lastName);
+
+    QFile csv(QStringLiteral(SPREADSHEETS "/") + file);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QList<ReadRow> read;
+    char found = 0;
+    const base::Error error = readAll(csv.readAll(), &read, &found);
+    QVERIFY2(!error, qPrintable(error.description));
+    QCOMPARE(found, delimiter);
+    QCOMPARE(read.size(), rows);
+    QCOMPARE(read.last().fields.value(1), lastName);
 }
 
 void CompanionLogicTest::malformedCsvNamesItsLine_data()
