@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 
 namespace base {
@@ -13,6 +14,15 @@ Error openFolder(const QByteArray &path, FileDescriptor *folder, bool readable)
 {
     const int flags = O_DIRECTORY | O_CLOEXEC | (readable ? O_RDONLY : O_PATH);
     const auto failure = [&] { return systemError(errno, QFile::decodeName(path), PathRole::Folder); };
+    // A path the system takes is opened at once, so that it counts the links followed on the
+    // way as it does for any path, and refuses a loop of them.
+    if (path.size() < PATH_MAX) {
+        FileDescriptor opened(::open(path.isEmpty() ? "." : path.constData(), flags));
+        if (opened.get() < 0)
+            return failure();
+        *folder = std::move(opened);
+        return {};
+    }
     FileDescriptor current(::open(path.startsWith('/') ? "/" : ".", flags));
     if (current.get() < 0)
         return failure();

@@ -1,6 +1,6 @@
-// A folder opened by its path one name at a time, from the root or the current directory, so
-// that a path of any length opens: the system takes no path of more than 4,096 bytes in one
-// call. Paths are native bytes, which need not be valid text.
+// A folder opened by its path, however long: the system takes no path of 4,096 bytes or more
+// in one call, so a longer one is opened one name at a time, from the root or the current
+// directory. Paths are native bytes, which need not be valid text.
 #pragma once
 
 #include "base/Error.h"
