@@ -1,5 +1,6 @@
 // The browser's logic without a display: patterns, one directory's listing, the scanner's
 // readings, ancestors, drives.
+#include "DeepFolder.h"
 #include "browser/DirectoryScan.h"
 #include "browser/DirectoryScanner.h"
 #include "browser/FilePattern.h"
@@ -8,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +79,7 @@ private slots:
     void scanFailure_data();
     void scanFailure();
     void scanOfUnreadableDirectoryFails();
+    void scanOfADirectoryDeeperThanAPath();
     void scannerReadings_data();
     void scannerReadings();
     void ancestors_data();
@@ -134,6 +137,20 @@ void DirectoryScanTest::scanSortsAndFilters()
     QCOMPARE(contents.files, (QByteArrayList{"A.bmp", "a.bmp", "b.BMP", "C.ico", "d.wmf", "linked.bmp"}));
     QCOMPARE(contents.subdirectoryTexts, (QStringList{"alpha", "Beta", "linked", "pics.bmp", "Zeta"}));
     QCOMPARE(contents.fileTexts, (QStringList{"A.bmp", "a.bmp", "b.BMP", "C.ico", "d.wmf", "linked.bmp"}));
+}
+
+// The editor started in a folder deeper than the system takes in one path lists it.
+void DirectoryScanTest::scanOfADirectoryDeeperThanAPath()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray deep = testing_support::makeDeepFolder(QFile::encodeName(dir.path()), "foto.bmp");
+    QVERIFY(deep.size() > 4096);
+    browser::DirectoryContents contents;
+    const base::Error error = browser::scanDirectory(QFile::encodeName(dir.path()) + '/' + deep, browser::FilePattern("*.Bmp"), &contents);
+    QVERIFY2(!error, qPrintable(error.description));
+    QCOMPARE(contents.files, QByteArrayList{"foto.bmp"});
+    QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), dir.path()}), 0);
 }
 
 void DirectoryScanTest::scanFailure_data()

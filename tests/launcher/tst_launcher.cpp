@@ -1,6 +1,7 @@
 // The launcher's choice of game folder: what an argument names, and the folder remembered;
 // and zylcrew-open itself, beside a stand-in for the editor that tells which folder it was
 // started in, entering folders that are not named in UTF-8 or lie deeper than 4,096 bytes.
+#include "DeepFolder.h"
 #include "base/Error.h"
 #include "launcher/GameFolderArgument.h"
 #include "launcher/LastFolder.h"
@@ -18,33 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A folder whose path from base is over 4,096 bytes, made a name at a time; its path relative
-// to base, or empty when it could not be made.
-QByteArray makeDeepFolder(const QByteArray &base)
-{
-    const QByteArray name(200, 'p');
-    QByteArray relative;
-    int folder = ::open(base.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (int depth = 0; depth < 24 && folder >= 0; ++depth) {
-        if (::mkdirat(folder, name.constData(), 0700) != 0) {
-            ::close(folder);
-            return {};
-        }
-        const int inner = ::openat(folder, name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        ::close(folder);
-        folder = inner;
-        relative += (relative.isEmpty() ? "" : "/") + name;
-    }
-    if (folder < 0)
-        return {};
-    const int database = ::openat(folder, "stshv11.avm", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ::close(folder);
-    if (database < 0)
-        return {};
-    ::close(database);
-    return relative;
-}
 
 // The device and inode of a folder, opened a name at a time from base.
 QByteArray identity(const QByteArray &base, const QByteArray &relative)
@@ -100,7 +74,7 @@ void LauncherTest::init()
         ::close(database);
     }
     if (m_deep.isEmpty())
-        m_deep = makeDeepFolder(QFile::encodeName(m_dir.path()));
+        m_deep = testing_support::makeDeepFolder(QFile::encodeName(m_dir.path()), "stshv11.avm");
     QVERIFY(m_deep.size() > 4096);
 }
 
