@@ -10,10 +10,14 @@
 
 namespace base {
 
+int openForReading(int at, const char *name, Links links)
+{
+    return ::openat(at, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0));
+}
+
 Error openInput(const QByteArray &name, Links links, FileDescriptor *file, qint64 *size, int at)
 {
-    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
-    FileDescriptor opened(::openat(at, name.constData(), flags));
+    FileDescriptor opened(openForReading(at, name.constData(), links));
     if (opened.get() < 0) {
         if (errno == ELOOP && links == Links::Refuse)
             return wrongKindOfFile(QFile::decodeName(name), S_IFLNK);

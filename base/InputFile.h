@@ -17,6 +17,10 @@ namespace base {
 // one, a file in a folder another program could have planted may not.
 enum class Links { Follow, Refuse };
 
+// The open behind them: for reading, never waiting, never a controlling terminal, a link at
+// the name followed or refused (ELOOP). The descriptor, or -1 with errno set.
+int openForReading(int at, const char *name, Links links);
+
 // Opens name (native bytes, relative to the folder descriptor `at`) for reading and checks
 // that it is a regular file; *size gets its size. Errors as systemError and wrongKindOfFile
 // tell them, naming the file as QFile::decodeName shows it.

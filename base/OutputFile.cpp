@@ -23,6 +23,11 @@ void OutputFile::discard()
     ::unlinkat(m_folder.get(), m_partName.constData(), 0);
 }
 
+int OutputFile::createPart(int folder, const char *name, mode_t mode)
+{
+    return ::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
 Error OutputFile::checkReplaceable(int folder, const QByteArray &name, const QString &shown)
 {
     struct stat status {};
@@ -46,7 +51,7 @@ Error OutputFile::create(int folder, const QByteArray &name, const QString &show
     // A name of its own: a part file another run left, or another program made, is not ours.
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_partName = name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
-        m_file.reset(::openat(m_folder.get(), m_partName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        m_file.reset(createPart(m_folder.get(), m_partName.constData(), 0666));
         if (m_file.get() >= 0)
             return {};
         if (errno != EEXIST)

@@ -33,6 +33,11 @@ public:
     // Puts the whole file in place; Durable waits until it is on the disk.
     Error commit(Sync sync = Sync::Durable);
 
+    // Creates name in folder for reading and writing, here or not at all: never through a link,
+    // never in an existing file's place. The descriptor, or -1 with errno set (EEXIST when
+    // anything has the name).
+    static int createPart(int folder, const char *name, mode_t mode);
+
     // What is at name in folder, if anything, is a regular file that may be replaced.
     static Error checkReplaceable(int folder, const QByteArray &name, const QString &shown);
 

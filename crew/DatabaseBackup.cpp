@@ -1,6 +1,8 @@
 #include "crew/DatabaseBackup.h"
 
 #include "base/FileDescriptor.h"
+#include "base/InputFile.h"
+#include "base/OutputFile.h"
 #include "base/SystemError.h"
 #include "crew/CrewTable.h"
 #include "crew/DescriptorVfs.h"
@@ -203,8 +205,7 @@ base::Error writeCopy(const CrewTable &table, const QByteArray &name, bool *take
     *taken = false;
     const GameFolder &folder = table.folder();
     // Created here or not at all: an existing file or link of that name is never written.
-    const int descriptor = ::openat(folder.descriptor(), PartName.constData(),
-        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int descriptor = base::OutputFile::createPart(folder.descriptor(), PartName.constData(), 0600);
     if (descriptor < 0)
         return cannotCreatePart(folder, name, errno);
     const base::FileDescriptor part(descriptor);
@@ -312,7 +313,7 @@ base::Error DatabaseBackup::check(const GameFolder &folder, const char *fileName
     if (!S_ISREG(info.st_mode))
         return {base::NotADatabase, base::kindOfFile(info.st_mode)};
     // Non-blocking, so that a FIFO put in its place between the two looks cannot hold the program.
-    const base::FileDescriptor file(::openat(folder.descriptor(), fileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const base::FileDescriptor file(base::openForReading(folder.descriptor(), fileName, base::Links::Refuse));
     if (file.get() < 0) {
         if (errno == ELOOP)
             return {base::NotADatabase, base::kindOfFile(S_IFLNK)};

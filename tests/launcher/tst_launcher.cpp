@@ -56,6 +56,8 @@ private slots:
 
 private:
     QByteArray path(const QByteArray &relative) const { return QFile::encodeName(m_dir.path()) + '/' + relative; }
+    // A row's "deep" stands for the folder deeper than 4,096 bytes.
+    QByteArray deepened(QByteArray relative) const { return relative.replace("deep", m_deep); }
 
     QTemporaryDir m_dir;
     QByteArray m_deep; // relative to m_dir, over 4,096 bytes, with a crew database
@@ -115,9 +117,9 @@ void LauncherTest::resolvesArgument()
     QFETCH(QByteArray, argument);
     QFETCH(int, errorNumber);
     QFETCH(QByteArray, folder);
+    argument = deepened(argument);
+    folder = deepened(folder);
 
-    argument.replace("deep", m_deep);
-    folder.replace("deep", m_deep);
     QByteArray resolved;
     const base::Error error = launcher::GameFolderArgument::resolve(path(argument), &resolved);
     QCOMPARE(error.number, errorNumber);
@@ -188,8 +190,8 @@ void LauncherTest::startsTheEditorInTheFolderGiven()
     QFETCH(QByteArray, argument);
     QFETCH(QByteArray, settings);
     QFETCH(QByteArray, folder);
-    argument.replace("deep", m_deep);
-    folder.replace("deep", m_deep);
+    argument = deepened(argument);
+    folder = deepened(folder);
 
     // The launcher starts the "zylcrew" beside it: here, a script that tells the folder it is in.
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("bin")));
@@ -209,7 +211,7 @@ void LauncherTest::startsTheEditorInTheFolderGiven()
     if (settings == "fifo")
         QCOMPARE(::mkfifo(settingsFile.constData(), 0600), 0);
     else if (!settings.isEmpty())
-        launcher::LastFolder(config).write(path(settings.replace("deep", m_deep)));
+        launcher::LastFolder(config).write(path(deepened(settings)));
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
