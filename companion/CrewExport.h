@@ -14,7 +14,9 @@ struct ExportSummary {
 
 // Writes target/tripulacao.csv, one row per record in rowid order, and each non-empty Foto
 // byte for byte as target/fotos/<rowid>.<bmp|wmf|ico|bin>, the extension told by its bytes.
-// The CSV file appears complete or not at all; photo files of the same names are replaced.
+// Each file appears complete or not at all (base::OutputFile); regular files of the same names
+// are replaced, and a link, a FIFO or a folder in the way of the CSV file, of fotos/ or of a
+// photo is refused, never written through.
 base::Error exportCrew(const QString &gameDirectory, const QString &target, ExportSummary *summary);
 
 } // namespace companion
