@@ -863,16 +863,21 @@ QList<QList<QByteArray>> spreadsheetCells(const QByteArray &csv, char delimiter)
     return rows;
 }
 
-// A spreadsheet in a Portuguese locale opening the export and saving it again: a cell that
-// starts a formula is run and saved as its result (here, an error value for all of them); a
-// cell behind a single quote is text and saved as it is; every cell quoted, semicolons between.
+// A spreadsheet opening the export and saving it again: a number is saved as it writes numbers
+// ("+5" as "5"); any other cell that starts a formula is run and saved as its result (here, an
+// error value for all of them); a cell behind a single quote is text and saved as it is; every
+// cell quoted, semicolons between, as in a Portuguese locale.
 QByteArray spreadsheetResave(const QByteArray &csv)
 {
     QByteArray saved;
     for (const QList<QByteArray> &row : spreadsheetCells(csv, ',')) {
         QByteArrayList cells;
         for (QByteArray cell : row) {
-            if (!cell.isEmpty() && QByteArrayView("=+-@").contains(cell.front()) && cell.toDouble() == 0 && cell != "-0")
+            bool isNumber = false;
+            const double value = cell.toDouble(&isNumber);
+            if (isNumber)
+                cell = QByteArray::number(value, 'g', 17);
+            else if (!cell.isEmpty() && QByteArrayView("=+-@\t\r").contains(cell.front()))
                 cell = "#NOME?";
             cells << '"' + cell.replace("\"", "\"\"") + '"';
         }
