@@ -102,8 +102,20 @@ QProcess *SoundCaptureTest::startRecording(const QString &recording, const QStri
                                                   QStringLiteral("cap.monitor"), QStringLiteral("--file-format=wav")}
                                           + format + QStringList{recording});
     // Recording has begun once silence arrives in the file.
-    if (recorder && !QTest::qWaitFor([&] { return QFileInfo(recording).size() > 44 + 8820; }, 10'000))
+    if (recorder && !QTest::qWaitFor([&] { return QFileInfo(recording).size() > 44 + 8820; }, 10'000)) {
+        // What the server had linked, and what it said.
+        QProcess pactl;
+        pactl.setProcessEnvironment(m_environment);
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+        pactl.waitForFinished(ProcessTimeoutMs);
+        qWarning("parecord records nothing; source outputs:\n%s", pactl.readAllStandardOutput().constData());
+        for (const QFileInfo &log : QDir(m_runtime.path()).entryInfoList({QStringLiteral("*.log")})) {
+            QFile file(log.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                qWarning("%s:\n%s", qPrintable(log.fileName()), file.readAll().right(2000).constData());
+        }
         return nullptr;
+    }
     return recorder;
 }
 
