@@ -38,15 +38,16 @@ trap cleanup EXIT
 mkdir -p "$WORK/data"
 "$BUILD/tools/cue_onsets/cue_onsets" click "$WORK/click.wav"
 
-# cpu_ms PID...: processor time used so far by the processes, in milliseconds.
-cpu_ms() {
-    local total=0 pid ticks
+# cpu_us PID...: processor time used so far by every thread of the processes, in microseconds
+# (the scheduler's count, finer than the clock ticks of /proc/PID/stat).
+cpu_us() {
+    local pid
     for pid in "$@"; do
-        ticks=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
-        total=$((total + ticks))
-    done
-    echo $((total * 1000 / $(getconf CLK_TCK)))
+        cat "/proc/$pid/task/"*/schedstat
+    done | awk '{ total += $1 } END { printf "%d", total / 1000 }'
 }
+# How long each of the two states is measured.
+CPU_SECONDS=8
 
 for server in pulseaudio pipewire; do
     if [ "$(ZYL_SOUND_SERVER=$server "$SOUND_SERVER" kind)" != "$server" ]; then
@@ -82,25 +83,28 @@ PY
 
     echo "$name: the server's processor time, the player's stream idle and a stream fed silence" >&2
     "${client[@]}" "$BUILD/tools/play_cue/play_cue" 1 0 200
-    "${client[@]}" "$BUILD/tools/play_cue/play_cue" 1 0 5200 &
+    "${client[@]}" "$BUILD/tools/play_cue/play_cue" 1 0 $((CPU_SECONDS * 1000 + 700)) &
     player=$!
-    sleep 0.2
-    before=$(cpu_ms $pids)
-    sleep 5
-    idle=$(( $(cpu_ms $pids) - before ))
+    sleep 0.5
+    before=$(cpu_us $pids)
+    player_before=$(cpu_us $player)
+    sleep "$CPU_SECONDS"
+    idle=$(( $(cpu_us $pids) - before ))
+    player_us=$(( $(cpu_us $player) - player_before ))
     wait "$player"
     "${client[@]}" pacat --playback --latency-msec=40 -d cap /dev/zero &
     feeder=$!
-    sleep 0.2
-    before=$(cpu_ms $pids)
-    fed_before=$(cpu_ms $feeder)
-    sleep 5
-    fed=$(( $(cpu_ms $pids) - before ))
-    feeder_ms=$(( $(cpu_ms $feeder) - fed_before ))
+    sleep 0.5
+    before=$(cpu_us $pids)
+    feeder_before=$(cpu_us $feeder)
+    sleep "$CPU_SECONDS"
+    fed=$(( $(cpu_us $pids) - before ))
+    feeder_us=$(( $(cpu_us $feeder) - feeder_before ))
     kill "$feeder"
     wait "$feeder" 2>/dev/null || true
-    awk -v i="$idle" -v f="$fed" -v c="$feeder_ms" -v n="$name" 'BEGIN {
-        printf "server processor time with the player'"'"'s stream idle between cues (%s): %.1f ms/s, against a stream kept fed with silence %.1f ms/s (and %.1f ms/s in its client)\n", n, i / 5, f / 5, c / 5 }'
+    awk -v i="$idle" -v p="$player_us" -v f="$fed" -v c="$feeder_us" -v s="$CPU_SECONDS" -v n="$name" 'BEGIN {
+        printf "processor time with the player'"'"'s stream idle between cues (%s): server %.2f ms/s and player %.2f ms/s, ratio %.2f against a stream kept fed with silence (server %.2f ms/s and client %.2f ms/s)\n",
+            n, i / s / 1000, p / s / 1000, (i + p) / (f + c), f / s / 1000, c / s / 1000 }'
 
     echo "$name: $CUES cues $GAP_MS ms apart between two paplay" >&2
     # A null sink renders ahead while idle; a low-latency stream of silence keeps it in real

@@ -6,6 +6,7 @@
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/proplist.h>
+#include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
@@ -20,6 +21,10 @@ namespace {
 // What the server holds ahead of what is heard: the most of a cut-off cue that still
 // sounds after the next one starts.
 constexpr pa_usec_t TargetLatencyMicroseconds = 40'000;
+// How long the stream stays uncorked after a cue has played out: paging through the crew
+// plays cues closer together than this, and a stream that is corked and uncorked for each
+// costs the server more than one left running for a moment.
+constexpr pa_usec_t CorkAfterMicroseconds = 2'000'000;
 
 pa_sample_spec sampleSpec(const CueFormat &cue)
 {
@@ -112,14 +117,37 @@ qint64 CueSink::play(const char *data, qsizetype size, const pa_sample_spec &spe
     // it would wait behind that, or fall behind a read index that ran on while the stream
     // sat idle and be dropped. The trigger starts a cue shorter than the server's prebuffer.
     bool written = m_deviceFound && pa_stream_write(m_stream, data, size_t(size), nullptr, 0, PA_SEEK_RELATIVE_ON_READ) == 0;
+    const pa_usec_t heard = pa_bytes_to_usec(uint64_t(size), &spec) + TargetLatencyMicroseconds;
     if (written) {
+        // Written first, so that a stream uncorked has the cue's first sample to play.
+        if (m_corked) {
+            if (pa_operation *uncork = pa_stream_cork(m_stream, 0, nullptr, nullptr))
+                pa_operation_unref(uncork);
+            m_corked = false;
+        }
         if (pa_operation *trigger = pa_stream_trigger(m_stream, nullptr, nullptr))
             pa_operation_unref(trigger);
+        corkAfter(heard + CorkAfterMicroseconds);
     }
     pa_threaded_mainloop_unlock(m_mainloop);
-    if (!written)
-        return -1;
-    return qint64(pa_bytes_to_usec(uint64_t(size), &spec) + TargetLatencyMicroseconds);
+    return written ? qint64(heard) : -1;
+}
+
+void CueSink::corkAfter(pa_usec_t microseconds)
+{
+    const pa_usec_t when = pa_rtclock_now() + microseconds;
+    if (m_corkTimer) {
+        pa_context_rttime_restart(m_context, m_corkTimer, when);
+        return;
+    }
+    m_corkTimer = pa_context_rttime_new(m_context, when, [](pa_mainloop_api *, pa_time_event *, const timeval *, void *sink) {
+        auto *self = static_cast<CueSink *>(sink);
+        if (self->m_stream && pa_stream_get_state(self->m_stream) == PA_STREAM_READY && !self->m_corked) {
+            if (pa_operation *cork = pa_stream_cork(self->m_stream, 1, nullptr, nullptr))
+                pa_operation_unref(cork);
+            self->m_corked = true;
+        }
+    }, this);
 }
 
 bool CueSink::connectContext()
@@ -192,6 +220,11 @@ bool CueSink::openStream(const pa_sample_spec &spec)
 
 void CueSink::closeStream()
 {
+    if (m_corkTimer) {
+        pa_threaded_mainloop_get_api(m_mainloop)->time_free(m_corkTimer);
+        m_corkTimer = nullptr;
+    }
+    m_corked = false;
     if (!m_stream)
         return;
     pa_stream_set_state_callback(m_stream, nullptr, nullptr);

@@ -3,7 +3,9 @@
 // library (which PipeWire's PulseAudio service answers too). A cue is written whole at the
 // stream's read index, so that it replaces what is left of the cue before (cut off after at
 // most what the server already holds) and starts from its first sample however long the
-// stream sat idle; the stream is never drained, corked or reopened between cues.
+// stream sat idle. Once a cue has played out and a moment more has passed, the stream is
+// corked, so that the server's output may idle and be suspended; the next cue uncorks it.
+// It is never drained or reopened between cues.
 // Every call runs on the audio thread; the client library's own thread only answers the server.
 #pragma once
 
@@ -16,6 +18,7 @@
 struct pa_context;
 struct pa_stream;
 struct pa_threaded_mainloop;
+struct pa_time_event;
 
 namespace sound {
 
@@ -37,11 +40,18 @@ private:
     bool openStream(const pa_sample_spec &spec);
     void closeStream();
     void closeContext();
+    // With the main loop locked: corks the stream once `microseconds` have passed, unless a
+    // cue comes first.
+    void corkAfter(pa_usec_t microseconds);
 
     pa_threaded_mainloop *m_mainloop = nullptr;
     pa_context *m_context = nullptr;
     pa_stream *m_stream = nullptr;
     pa_sample_spec m_streamSpec{};
+    // Fires on the client library's thread, with the main loop locked, as every use of the
+    // stream is.
+    pa_time_event *m_corkTimer = nullptr;
+    bool m_corked = false;
     QByteArray m_defaultSound;
     bool m_deviceFound = true;
 };
