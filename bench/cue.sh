@@ -7,9 +7,9 @@
 #     null sink's monitor beside paplay of the same wave before and after the run in the
 #     same recording and measured by cue_onsets: where each began and ended against the
 #     click's own attack and end, as paplay's did;
-#   - the server's processor time while the player's stream sits idle between cues, against
-#     a stream kept fed with silence (pacat at the player's 40 ms), the other way to keep a
-#     stream from running dry.
+#   - the processor time of the server and the player over the 8 s after a cue (the stream
+#     runs dry, then is corked), against a stream kept fed with silence (pacat at the
+#     player's 40 ms), the other way to keep a stream from running dry.
 #   bench/cue.sh [BUILD]    BUILD: a bench preset's folder with zylbench, play_cue and
 #                           cue_onsets built; without it, the bench preset is built here.
 # Prints one line per figure, as scripts/bench does; what it measured goes to stderr.
@@ -83,7 +83,7 @@ PY
 
     echo "$name: the server's processor time, the player's stream idle and a stream fed silence" >&2
     "${client[@]}" "$BUILD/tools/play_cue/play_cue" 1 0 200
-    "${client[@]}" "$BUILD/tools/play_cue/play_cue" 1 0 $((CPU_SECONDS * 1000 + 700)) &
+    "${client[@]}" "$BUILD/tools/play_cue/play_cue" 1 0 $((CPU_SECONDS * 1000 + 5000)) &
     player=$!
     sleep 0.5
     before=$(cpu_us $pids)
@@ -91,7 +91,8 @@ PY
     sleep "$CPU_SECONDS"
     idle=$(( $(cpu_us $pids) - before ))
     player_us=$(( $(cpu_us $player) - player_before ))
-    wait "$player"
+    kill "$player"
+    wait "$player" 2>/dev/null || true
     "${client[@]}" pacat --playback --latency-msec=40 -d cap /dev/zero &
     feeder=$!
     sleep 0.5
@@ -103,8 +104,8 @@ PY
     kill "$feeder"
     wait "$feeder" 2>/dev/null || true
     awk -v i="$idle" -v p="$player_us" -v f="$fed" -v c="$feeder_us" -v s="$CPU_SECONDS" -v n="$name" 'BEGIN {
-        printf "processor time with the player'"'"'s stream idle between cues (%s): server %.2f ms/s and player %.2f ms/s, ratio %.2f against a stream kept fed with silence (server %.2f ms/s and client %.2f ms/s)\n",
-            n, i / s / 1000, p / s / 1000, (i + p) / (f + c), f / s / 1000, c / s / 1000 }'
+        printf "processor time over the %d s after a cue (%s): server %.2f ms/s and player %.2f ms/s, ratio %.2f against a stream kept fed with silence (server %.2f ms/s and client %.2f ms/s)\n",
+            s, n, i / s / 1000, p / s / 1000, (i + p) / (f + c), f / s / 1000, c / s / 1000 }'
 
     echo "$name: $CUES cues $GAP_MS ms apart between two paplay" >&2
     # A null sink renders ahead while idle; a low-latency stream of silence keeps it in real
