@@ -1,11 +1,12 @@
 // Ending the process at once, without the teardown that returning from main or exit() runs.
 // That teardown frees only what the system takes back anyway (memory, descriptors, the
-// display and sound server connections), takes several milliseconds (the font
-// configuration, the display connection, every library's static objects) and, in Qt
-// Multimedia 6.4, is unsafe: its exit handler tears the PulseAudio connection down without
-// the lock of the main loop whose thread still runs beside it, and a server message arriving
-// then aborts the process. So every program that may have played a cue ends here, from its
-// main; no library installs an exit hook. Call it once the program has closed its files.
+// display and sound server connections) and takes several milliseconds (the font
+// configuration, the display connection, every library's static objects). Qt Multimedia
+// 6.4's exit handler, which a test that asks Qt Multimedia about the sound output still
+// loads, is unsafe too: it tears its PulseAudio connection down without the lock of the main
+// loop whose thread still runs beside it, and a server message arriving then aborts the
+// process. So every program that may have played a cue ends here, from its main; no library
+// installs an exit hook. Call it once the program has closed its files.
 // Standard streams are flushed and the status kept; under AddressSanitizer or LeakSanitizer
 // the leak check that exit() would have run runs first.
 #pragma once

@@ -38,6 +38,6 @@ int main(int argc, char **argv)
     bench::registerCueBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // Not returning from main: Qt Multimedia's exit-time teardown is unsafe.
+    // Not returning from main, as the program does (base/ProcessEnd.h).
     base::endProcessNow(0);
 }

@@ -58,7 +58,7 @@ int measure(int argc, char *argv[])
     return 0;
 }
 
-// Ends without returning from main: Qt Multimedia's exit-time teardown is unsafe.
+// Ends without returning from main, as the program does (base/ProcessEnd.h).
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -20,7 +20,7 @@ WavePlayer::WavePlayer(QObject *parent)
 {
     m_audioThread.setObjectName(QStringLiteral("zylcrew audio"));
     m_audio->moveToThread(&m_audioThread);
-    // Deleted on their own thread as that ends, while the sink's timers can still be stopped there.
+    // Deleted on their own thread as that ends, where the sink is used.
     connect(&m_audioThread, &QThread::finished, this, [this] {
         m_output.reset();
         delete m_audio;

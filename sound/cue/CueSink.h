@@ -1,29 +1,29 @@
-// The audio thread's side of the player, in the zylcue module: one long-lived audio sink on the default output,
-// fed from a CueCursor on a timer of its own, so that starting a cue costs no new stream on
-// the sound server, a cue plays to its end (the sink is never stopped under it), and a cue
-// still sounding is cut off by the next one after at most the sink's short buffer.
-// Everything runs on the thread that creates it: there the sound server is reached, the
-// sink is created and the timer fires.
+// The audio thread's side of the player, in the zylcue module: one long-lived playback
+// stream on the sound server's default output, reached through the PulseAudio client
+// library (which PipeWire's PulseAudio service answers too). A cue is written whole at the
+// stream's read index, so that it replaces what is left of the cue before (cut off after at
+// most what the server already holds) and starts from its first sample however long the
+// stream sat idle. Once a cue has played out and a moment more has passed, the stream is
+// corked, so that the server's output may idle and be suspended; the next cue uncorks it.
+// It is never drained or reopened between cues.
+// Every call runs on the audio thread; the client library's own thread only answers the server.
 #pragma once
 
-#include "sound/cue/CueCursor.h"
 #include "sound/CueOutput.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
 #include <QByteArray>
-#include <QObject>
-#include <QTimer>
 
-class QAudioSink;
-class QIODevice;
+#include <pulse/sample.h>
+
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+struct pa_time_event;
 
 namespace sound {
 
-class CueSink : public QObject, public CueOutput
+class CueSink : public CueOutput
 {
-    Q_OBJECT
-
 public:
     CueSink();
     ~CueSink() override;
@@ -33,20 +33,25 @@ public:
     bool deviceFound() const override { return m_deviceFound; }
 
 private:
-    qint64 play(const QByteArray &image, qsizetype offset, qsizetype size, const QAudioFormat &format);
-    bool openSink(const QAudioDevice &device, const QAudioFormat &format);
-    // Tops the sink's buffer up from the cue; stops the timer once the cue is played out.
-    void feed();
+    qint64 play(const char *data, qsizetype size, const pa_sample_spec &spec);
+    // With the main loop locked: a context ready on the server, made anew after a failure.
+    bool connectContext();
+    // With the main loop locked: a stream ready for `spec` on the default output.
+    bool openStream(const pa_sample_spec &spec);
+    void closeStream();
+    void closeContext();
+    // With the main loop locked: corks the stream once `microseconds` have passed, unless a
+    // cue comes first.
+    void corkAfter(pa_usec_t microseconds);
 
-    QAudioSink *m_sink = nullptr;
-    QAudioDevice m_sinkDevice;
-    QAudioFormat m_sinkFormat;
-    QIODevice *m_output = nullptr;
-    QTimer m_feedTimer;
-    QByteArray m_chunk;
-    CueCursor m_cue;
-    // Silence that the first cue of a new sink starts with.
-    QByteArray m_leadIn;
+    pa_threaded_mainloop *m_mainloop = nullptr;
+    pa_context *m_context = nullptr;
+    pa_stream *m_stream = nullptr;
+    pa_sample_spec m_streamSpec{};
+    // Fires on the client library's thread, with the main loop locked, as every use of the
+    // stream is.
+    pa_time_event *m_corkTimer = nullptr;
+    bool m_corked = false;
     QByteArray m_defaultSound;
     bool m_deviceFound = true;
 };

@@ -97,7 +97,7 @@ for number in $(sed -n 's/^ *[A-Za-z]* = \([1-9][0-9]*\),$/\1/p' "$source_dir/ba
         fail "the manual page zylcrew(1) does not explain error $number"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6multimedia6 libsqlite3-0 libcsv3 libfontconfig1 fonts-liberation2 fonts-dejavu-core qt6-translations-l10n; do
+for needed in libqt6widgets6 libpulse0 libsqlite3-0 libcsv3 libfontconfig1 fonts-liberation2 fonts-dejavu-core qt6-translations-l10n; do
     grep -q "\b$needed\b" <<<"$depends" || fail "the package does not depend on $needed: $depends"
 done
 

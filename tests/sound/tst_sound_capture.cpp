@@ -1,7 +1,9 @@
 // The click as it reaches a sound server: the test starts a sound server of its own with a
 // null sink (tests/support/sound-server: PulseAudio, or PipeWire's PulseAudio service where
-// PipeWire is installed), records the sink's monitor while play_cue plays, and measures the
-// recording with sox. Skipped where no such server, PulseAudio's utilities or sox are installed.
+// PipeWire is installed; ZYL_SOUND_SERVER picks one, and CTest runs the test once on each),
+// records the sink's monitor while play_cue plays, and measures the recording with sox and,
+// click by click against paplay of the same wave, with cue_onsets. Skipped where that server,
+// PulseAudio's utilities or sox are not installed.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,11 +12,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 
 namespace {
 
 constexpr int ProcessTimeoutMs = 20'000;
+// How like the click a click heard must be (cue_onsets' match). PulseAudio's monitor renders
+// a stream that joins a playing sink a little differently from one run to the next: paplay's
+// own clicks match 0.91 to 1.00 there.
+constexpr double LeastMatch = 0.85;
 
 } // namespace
 
@@ -27,6 +35,8 @@ private slots:
     void cleanupTestCase();
     void cueIsHeardAtItsLength_data();
     void cueIsHeardAtItsLength();
+    void everyCueIsHeardWholeFromItsFirstSample_data();
+    void everyCueIsHeardWholeFromItsFirstSample();
     void exitWhileCuesSoundIsClean_data();
     void exitWhileCuesSoundIsClean();
 
@@ -35,8 +45,12 @@ private:
     QProcess *startProcess(const QString &program, const QStringList &arguments);
     static void interrupt(QProcess &process);
     qint64 sinkLatencyMicroseconds();
+    QProcess *startRecording(const QString &recording, const QStringList &format = {});
+    // cue_onsets' line for each click heard in a recording: at, start lost, end lost, heard, match.
+    QList<QStringList> measureClicks(const QString &recording);
 
     QTemporaryDir m_runtime;
+    QString m_click;
     QProcessEnvironment m_environment;
     QProcess *m_silence = nullptr;
     bool m_serverStarted = false;
@@ -80,9 +94,52 @@ qint64 SoundCaptureTest::sinkLatencyMicroseconds()
     return latency.hasMatch() ? latency.captured(1).toLongLong() : -1;
 }
 
+QProcess *SoundCaptureTest::startRecording(const QString &recording, const QStringList &format)
+{
+    QFile::remove(recording);
+    QProcess *recorder = startProcess(QStringLiteral("parecord"),
+                                      QStringList{QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
+                                                  QStringLiteral("cap.monitor"), QStringLiteral("--file-format=wav")}
+                                          + format + QStringList{recording});
+    // Recording has begun once silence arrives in the file.
+    if (recorder && !QTest::qWaitFor([&] { return QFileInfo(recording).size() > 44 + 8820; }, 10'000)) {
+        // What the server had linked, and what it said.
+        QProcess pactl;
+        pactl.setProcessEnvironment(m_environment);
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+        pactl.waitForFinished(ProcessTimeoutMs);
+        qWarning("parecord records nothing; source outputs:\n%s", pactl.readAllStandardOutput().constData());
+        for (const QFileInfo &log : QDir(m_runtime.path()).entryInfoList({QStringLiteral("*.log")})) {
+            QFile file(log.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                qWarning("%s:\n%s", qPrintable(log.fileName()), file.readAll().right(2000).constData());
+        }
+        return nullptr;
+    }
+    return recorder;
+}
+
+QList<QStringList> SoundCaptureTest::measureClicks(const QString &recording)
+{
+    QProcess measure;
+    measure.start(QStringLiteral(CUE_ONSETS), {recording});
+    QList<QStringList> clicks;
+    if (!measure.waitForFinished(ProcessTimeoutMs) || measure.exitCode() != 0) {
+        qWarning("cue_onsets: %s", measure.readAllStandardError().constData());
+        return clicks;
+    }
+    const QStringList lines = QString::fromLatin1(measure.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QStringList fields = line.split(QLatin1Char(' '));
+        if (fields.size() == 5)
+            clicks.append(fields);
+    }
+    return clicks;
+}
+
 void SoundCaptureTest::initTestCase()
 {
-    for (const char *tool : {"pactl", "parecord", "pacat", "sox"}) {
+    for (const char *tool : {"pactl", "parecord", "pacat", "paplay", "sox"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool))));
     }
@@ -91,8 +148,10 @@ void SoundCaptureTest::initTestCase()
     QVERIFY(kind.waitForFinished(ProcessTimeoutMs));
     const QString server = QString::fromLocal8Bit(kind.readAllStandardOutput()).trimmed();
     if (server == QLatin1String("none"))
-        QSKIP("no sound server to start: neither PulseAudio nor PipeWire's PulseAudio service is installed");
+        QSKIP(qPrintable(QStringLiteral("no sound server to start: %1 is not installed").arg(qEnvironmentVariable("ZYL_SOUND_SERVER", QStringLiteral("neither PulseAudio nor PipeWire with its PulseAudio service")))));
     QVERIFY(m_runtime.isValid());
+    m_click = m_runtime.filePath(QStringLiteral("click.wav"));
+    QVERIFY(run(QStringLiteral(CUE_ONSETS), {QStringLiteral("click"), m_click}));
 
     // A server of the test's own, found through its runtime directory only.
     m_environment = QProcessEnvironment::systemEnvironment();
@@ -133,16 +192,15 @@ void SoundCaptureTest::cueIsHeardAtItsLength_data()
     QTest::addColumn<double>("shortestSeconds");
     QTest::addColumn<double>("longestSeconds");
 
-    // The click sounds for 0.20 s of its 0.23 s; the rest of it is exact silence. The first
-    // cue of a process comes after 60 ms of silence that opens the player's stream, and a
-    // cue cut off still sounds for what the server holds (under 60 ms). Two cues played one
+    // The click sounds for 0.20 s of its 0.23 s; the rest of it is exact silence. A cue cut
+    // off still sounds for what the server holds (40 ms asked for). Two cues played one
     // after the other would sound for at least 0.43 s; a second cue ignored, 0.20 s.
     QTest::newRow("one cue plays to its end") << 1 << 0 << -1 << 0.17 << 0.25;
     QTest::newRow("three cues handed over at once sound as the last") << 3 << 0 << -1 << 0.17 << 0.25;
     // The first cue of a process also waits for the sound server's handshake, which a loaded
     // machine stretches by as much as the gap between two cues: where the gap counts, a
     // silent cue opens the stream first, so that what is heard starts with the first click.
-    // A second cue 100 ms later then sounds up to 60 ms after that: 0.30 to 0.36 s in all.
+    // A second cue 100 ms later then sounds up to 40 ms after that: 0.30 to 0.34 s in all.
     QTest::newRow("a second cue 100 ms later cuts the first off") << 2 << 100 << 400 << 0.24 << 0.40;
     QTest::newRow("cues 500 ms apart both play to their end") << 2 << 500 << 400 << 0.66 << 0.80;
 }
@@ -156,14 +214,8 @@ void SoundCaptureTest::cueIsHeardAtItsLength()
     QFETCH(double, longestSeconds);
 
     const QString recording = m_runtime.filePath(QStringLiteral("recording.wav"));
-    QFile::remove(recording);
-    QProcess *recorder = startProcess(
-        QStringLiteral("parecord"),
-        {QStringLiteral("--latency-msec=20"), QStringLiteral("-d"), QStringLiteral("cap.monitor"),
-         QStringLiteral("--file-format=wav"), recording});
+    QProcess *recorder = startRecording(recording);
     QVERIFY(recorder);
-    // Recording has begun once silence arrives in the file.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recording).size() > 44 + 8820, 10'000);
 
     QString errors;
     QStringList arguments{QString::number(count), QString::number(gapMs), QStringLiteral("500")};
@@ -187,13 +239,76 @@ void SoundCaptureTest::cueIsHeardAtItsLength()
     QVERIFY2(seconds >= shortestSeconds && seconds <= longestSeconds,
              qPrintable(QStringLiteral("sounded for %1 s").arg(seconds)));
 
-    // The attack was heard at the click's own level (its peak is 0.81 of full scale).
-    QVERIFY(run(QStringLiteral("sox"), {sounding, QStringLiteral("-n"), QStringLiteral("stat")}, &errors));
-    const QRegularExpressionMatch peak =
-        QRegularExpression(QStringLiteral("Maximum amplitude:\\s*([0-9.]+)")).match(errors);
-    QVERIFY2(peak.hasMatch(), qPrintable(errors));
-    QVERIFY2(peak.captured(1).toDouble() > 0.5, qPrintable(errors));
+    // The first click was heard from its attack, with its shape (its level on the monitor
+    // moves with how the server mixes a stream in, for paplay too).
+    const QList<QStringList> clicks = measureClicks(recording);
+    QVERIFY(!clicks.isEmpty());
+    const QString firstClick = clicks.first().join(QLatin1Char(' '));
+    QVERIFY2(std::abs(clicks.first()[1].toDouble()) <= 10, qPrintable(firstClick));
+    QVERIFY2(clicks.first()[4].toDouble() >= LeastMatch, qPrintable(firstClick));
     recorder->deleteLater();
+}
+
+void SoundCaptureTest::everyCueIsHeardWholeFromItsFirstSample_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("gapMs");
+    // Between two clicks the player's stream runs dry (underrun) and sits idle; a second
+    // apart, PipeWire's PulseAudio service heard none of the cues after the first.
+    QTest::newRow("four cues 700 ms apart, the stream idle between them") << 4 << 700;
+    // Past the 5 s after which PipeWire's session manager suspends what is idle.
+    QTest::newRow("three cues 6 s apart, past the idle suspension") << 3 << 6000;
+    QTest::newRow("five cues 300 ms apart, each once the one before has ended") << 5 << 300;
+}
+
+void SoundCaptureTest::everyCueIsHeardWholeFromItsFirstSample()
+{
+    // Each cue of the run against paplay of the same wave in the same recording, before and
+    // after it: every cue is there, and each begins and ends within 10 ms of where paplay's
+    // clicks began and ended against the click's own attack and end, with the click's shape.
+    QFETCH(int, count);
+    QFETCH(int, gapMs);
+    const QString recording = m_runtime.filePath(QStringLiteral("cues.wav"));
+    QProcess *recorder = startRecording(recording, {QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                                                    QStringLiteral("--channels=1")});
+    QVERIFY(recorder);
+    QString errors;
+    QVERIFY2(run(QStringLiteral("paplay"), {m_click}, &errors), qPrintable(errors));
+    QTest::qWait(300);
+    const bool played = run(QStringLiteral(PLAY_CUE), {QString::number(count), QString::number(gapMs),
+                                                       QStringLiteral("500")}, &errors);
+    QVERIFY2(played && errors.isEmpty(), qPrintable(errors));
+    QVERIFY2(run(QStringLiteral("paplay"), {m_click}, &errors), qPrintable(errors));
+    QTest::qWait(300);
+    interrupt(*recorder);
+    recorder->deleteLater();
+
+    struct Heard
+    {
+        double at, startLostMs, endLostMs, heardMs, match;
+    };
+    QList<Heard> clicks;
+    for (const QStringList &f : measureClicks(recording)) {
+        clicks.append({f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble()});
+        qInfo("%s at %.3f s: start %+.1f ms, end %+.1f ms, heard %.1f ms, match %.3f",
+              clicks.size() == 1 || clicks.size() == count + 2 ? "paplay" : "cue   ", clicks.last().at,
+              clicks.last().startLostMs, clicks.last().endLostMs, clicks.last().heardMs, clicks.last().match);
+    }
+    QCOMPARE(clicks.size(), count + 2);
+    const Heard first = clicks.first();
+    const Heard last = clicks.last();
+    // Within 10 ms of where paplay's clicks began and ended.
+    const auto near = [&](double ms, double Heard::*field) {
+        return ms >= std::min(first.*field, last.*field) - 10 && ms <= std::max(first.*field, last.*field) + 10;
+    };
+    for (qsizetype i = 1; i <= count; ++i) {
+        const Heard &cue = clicks[i];
+        const QByteArray what = QStringLiteral("cue %1 at %2 s: start %3 ms, end %4 ms, match %5")
+                                    .arg(i).arg(cue.at).arg(cue.startLostMs).arg(cue.endLostMs).arg(cue.match).toUtf8();
+        QVERIFY2(near(cue.startLostMs, &Heard::startLostMs), what.constData());
+        QVERIFY2(near(cue.endLostMs, &Heard::endLostMs), what.constData());
+        QVERIFY2(cue.match >= LeastMatch, what.constData());
+    }
 }
 
 void SoundCaptureTest::exitWhileCuesSoundIsClean_data()

@@ -1,6 +1,5 @@
 // main() for test programs that may reach the sound server. They end through
-// base::endProcessNow instead of returning: Qt Multimedia's exit-time teardown of its
-// PulseAudio connection is unsafe (see base/ProcessEnd.h). The test object is destroyed
+// base::endProcessNow instead of returning, as the program does (see base/ProcessEnd.h). The test object is destroyed
 // first, so that its temporary files go.
 #pragma once
 

@@ -70,7 +70,7 @@ int playCues(const QStringList &args)
     return 0;
 }
 
-// Ends without returning from main: Qt Multimedia's exit-time teardown is unsafe.
+// Ends without returning from main, as the program does (base/ProcessEnd.h).
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
