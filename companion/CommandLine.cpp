@@ -7,6 +7,7 @@
 #include "companion/PhotoFitting.h"
 #include "crew/CrewTable.h"
 #include "crew/DatabaseBackup.h"
+#include "pictures/PhotoBox.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -36,12 +37,15 @@ const char HelpText[] =
     "                        \"Grava\". As outras colunas são comparadas, nunca gravadas.\n"
     "  repor                 Repõe a cópia \"stshv11.avm.bak\" como \"stshv11.avm\"; o\n"
     "                        ficheiro actual fica ao lado, com um nome novo.\n"
-    "  ajustar IMAGEM SAIDA.bmp\n"
-    "                        Ajusta uma imagem (PNG, JPEG, GIF, BMP, ICO ou WMF) à caixa\n"
-    "                        da foto, 117 x 118 píxeis, num BMP de 24 bits.\n"
+    "  ajustar IMAGEM SAIDA.bmp [--modo=cobrir|conter]\n"
+    "                        Ajusta uma imagem (JPEG, PNG, GIF, BMP, ICO, WMF ou outra que\n"
+    "                        o Qt leia) à caixa da foto, %1 x %2 píxeis, num BMP de 24 bits.\n"
     "\n"
     "Opções:\n"
     "  --verificar           Com importar: diz o que mudaria e não grava nada.\n"
+    "  --modo=cobrir         Com ajustar: a imagem enche a caixa e o que sobra, igual dos\n"
+    "                        dois lados, fica de fora (o modo por omissão).\n"
+    "  --modo=conter         Com ajustar: a imagem inteira, centrada sobre preto.\n"
     "  -h, --help            Mostra esta ajuda.\n"
     "  -v, --version         Mostra a versão.\n";
 
@@ -55,7 +59,7 @@ constexpr Command Commands[] = {
     {"exportar", 1, "exportar PASTA"},
     {"importar", 1, "importar FICHEIRO.csv [--verificar]"},
     {"repor", 0, "repor"},
-    {"ajustar", 2, "ajustar IMAGEM SAIDA.bmp"},
+    {"ajustar", 2, "ajustar IMAGEM SAIDA.bmp [--modo=cobrir|conter]"},
 };
 
 // One line, whatever the text holds: SQLite's own reports may run over several.
@@ -129,14 +133,14 @@ int runRestore(const QString &gameDirectory, QTextStream &out)
     return Success;
 }
 
-int runAdjust(const QString &input, const QString &output, QTextStream &out)
+int runAdjust(const QString &input, const QString &output, pictures::PhotoFit fit, QTextStream &out)
 {
-    if (const base::Error error = adjustPicture(input, output))
+    if (const base::Error error = adjustPicture(input, output, fit))
         return failure(error);
     out << QStringLiteral("Escrito '%1': %2 x %3 píxeis, BMP de 24 bits.")
                .arg(shownPath(output))
-               .arg(PhotoBoxSize.width())
-               .arg(PhotoBoxSize.height())
+               .arg(pictures::PhotoBoxSize.width())
+               .arg(pictures::PhotoBoxSize.height())
         << '\n';
     return Success;
 }
@@ -155,7 +159,8 @@ int runCommandLine(const QStringList &arguments, const QString &gameDirectory)
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")}, QString());
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version"), QStringLiteral("versao")}, QString());
     const QCommandLineOption verify(QStringLiteral("verificar"), QString());
-    parser.addOptions({help, version, verify});
+    const QCommandLineOption mode(QStringLiteral("modo"), QString(), QStringLiteral("modo"));
+    parser.addOptions({help, version, verify, mode});
     if (!parser.parse(QStringList{QString::fromLatin1(ProgramName)} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
@@ -165,7 +170,7 @@ int runCommandLine(const QStringList &arguments, const QString &gameDirectory)
 
     QTextStream out(stdout);
     if (parser.isSet(help)) {
-        out << QString::fromUtf8(HelpText);
+        out << QString::fromUtf8(HelpText).arg(pictures::PhotoBoxSize.width()).arg(pictures::PhotoBoxSize.height());
         return Success;
     }
     if (parser.isSet(version)) {
@@ -188,13 +193,24 @@ int runCommandLine(const QStringList &arguments, const QString &gameDirectory)
     if (parser.isSet(verify) && name != QLatin1StringView("importar"))
         return usageError(QStringLiteral("--verificar só serve com importar."));
 
+    if (parser.isSet(mode) && name != QLatin1StringView("ajustar"))
+        return usageError(QStringLiteral("--modo só serve com ajustar."));
+    pictures::PhotoFit fit = pictures::PhotoFit::Cover;
+    if (parser.isSet(mode)) {
+        const QString chosen = parser.value(mode);
+        if (chosen == QLatin1StringView("conter"))
+            fit = pictures::PhotoFit::Contain;
+        else if (chosen != QLatin1StringView("cobrir"))
+            return usageError(QStringLiteral("modo desconhecido '%1': cobrir ou conter.").arg(chosen));
+    }
+
     if (name == QLatin1StringView("exportar"))
         return runExport(gameDirectory, positional[1], out);
     if (name == QLatin1StringView("importar"))
         return runImport(gameDirectory, positional[1], parser.isSet(verify), out);
     if (name == QLatin1StringView("repor"))
         return runRestore(gameDirectory, out);
-    return runAdjust(positional[1], positional[2], out);
+    return runAdjust(positional[1], positional[2], fit, out);
 }
 
 } // namespace companion

@@ -2,31 +2,21 @@
 
 #include "base/FileDescriptor.h"
 #include "companion/FileErrors.h"
-#include "pictures/PictureDecoder.h"
 #include "pictures/PictureFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QPainter>
 #include <QSaveFile>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace companion {
 
 namespace {
-
-qreal fittingScale(QSize size)
-{
-    return std::min(qreal(PhotoBoxSize.width()) / size.width(), qreal(PhotoBoxSize.height()) / size.height());
-}
 
 // libpng tells a broken file on standard error itself, past Qt's message handler; the
 // program's own line says it already.
@@ -55,62 +45,26 @@ private:
     int m_saved = -1;
 };
 
-base::Error readWithQt(const QString &path, QImage *image)
+// Reads the whole file, through the picture loader's own reading once the name is known to lead
+// to something that can be opened.
+base::Error readInput(const QString &path, QByteArray *bytes)
 {
-    const QuietStandardError quiet;
-    QImageReader reader(path);
-    // Photos from a camera are stored sideways with a note on how to turn them.
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > pictures::MaxPicturePixels)
-        return base::makeError(base::OutOfMemory);
-    QImage decoded;
-    if (!reader.read(&decoded) || decoded.isNull())
-        return base::makeError(base::InvalidPicture);
-    if (qint64(decoded.width()) * decoded.height() > pictures::MaxPicturePixels)
-        return base::makeError(base::OutOfMemory);
-    *image = std::move(decoded);
-    return {};
-}
-
-// Reads a picture file: BMP, ICO and WMF through the editor's loader and within its limits,
-// anything else Qt reads (PNG, JPEG, GIF...) through Qt, within the same pixel limit. A
-// metafile is drawn at the size that fits the photo box, not scaled from its natural size.
-base::Error loadAnyPicture(const QString &path, QImage *image)
-{
-    const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
     if (!QFileInfo::exists(path))
-        return base::makeError(base::FileNotFound, {shown});
+        return base::makeError(base::FileNotFound, {QDir::toNativeSeparators(path)});
     if (!file.open(QIODevice::ReadOnly))
         return fileError(file, path);
-    const QByteArray start = file.peek(64);
     file.close();
-    if (pictures::sniffPictureFormat(start) == pictures::PictureFormat::Unknown)
-        return readWithQt(path, image);
-
-    pictures::PictureFile picture;
-    if (const base::Error error = pictures::loadPictureFile(QFile::encodeName(path), &picture))
-        return error;
-    if (pictures::sniffPictureFormat(picture.bytes) != pictures::PictureFormat::Wmf || picture.image.isNull()) {
-        *image = std::move(picture.image);
-        return {};
-    }
-    QImage drawn;
-    if (const base::Error error = pictures::decodePicture(picture.bytes, &drawn, fittingScale(picture.image.size())))
-        return error;
-    *image = std::move(drawn);
-    return {};
+    return pictures::readPictureFile(QFile::encodeName(path), bytes);
 }
 
-// Writes image as a 24-bit BMP file, whole or not at all.
-base::Error writeBitmap(const QImage &image, const QString &path)
+// Writes the bitmap's bytes, whole or not at all.
+base::Error writeBitmap(const QByteArray &bitmap, const QString &path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fileError(file, path);
-    QImageWriter writer(&file, "bmp");
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB888)))
+    if (file.write(bitmap) != bitmap.size())
         return fileError(file, path);
     if (!file.commit())
         return fileError(file, path);
@@ -119,30 +73,21 @@ base::Error writeBitmap(const QImage &image, const QString &path)
 
 } // namespace
 
-QImage fitToPhotoBox(const QImage &picture)
+base::Error adjustPicture(const QString &input, const QString &output, pictures::PhotoFit fit)
 {
-    QImage box(PhotoBoxSize, QImage::Format_RGB32);
-    box.fill(Qt::black);
-    if (picture.isNull())
-        return box;
-    const QSize fitted = picture.size().scaled(PhotoBoxSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    const QRect target(QPoint((PhotoBoxSize.width() - fitted.width()) / 2, (PhotoBoxSize.height() - fitted.height()) / 2), fitted);
-    // Counted in pixels, whatever device pixel ratio a metafile was drawn for.
-    QImage pixels = picture;
-    pixels.setDevicePixelRatio(1.0);
-    QPainter painter(&box);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, pixels);
-    painter.end();
-    return box;
-}
-
-base::Error adjustPicture(const QString &input, const QString &output)
-{
-    QImage picture;
-    if (const base::Error error = loadAnyPicture(input, &picture))
+    QByteArray bytes;
+    if (const base::Error error = readInput(input, &bytes))
         return error;
-    return writeBitmap(fitToPhotoBox(picture), output);
+    QImage fitted;
+    {
+        const QuietStandardError quiet;
+        if (const base::Error error = pictures::fitPhoto(bytes, fit, &fitted))
+            return error;
+    }
+    QByteArray bitmap;
+    if (const base::Error error = pictures::photoBitmap(fitted, &bitmap))
+        return error;
+    return writeBitmap(bitmap, output);
 }
 
 } // namespace companion

@@ -32,7 +32,7 @@ base::Error openError(int number, const QString &shownName)
 
 } // namespace
 
-base::Error loadPictureFile(const QByteArray &fullName, PictureFile *out, qreal devicePixelRatio)
+base::Error readPictureFile(const QByteArray &fullName, QByteArray *out)
 {
     const QString shownName = QFile::decodeName(fullName);
     // Whatever the name leads to when it is opened is what is checked and read. Opening never
@@ -45,7 +45,11 @@ base::Error loadPictureFile(const QByteArray &fullName, PictureFile *out, qreal 
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return base::makeError(base::FileAccess, {shownName});
     if (status.st_size > MaxPictureFileBytes)
-        return base::makeError(base::OutOfMemory);
+        return base::Error{base::OutOfMemory,
+            QStringLiteral("%1 O ficheiro '%2' tem %3 MB; lêem-se imagens até %4 MB.")
+                .arg(base::describe(base::OutOfMemory), shownName)
+                .arg(status.st_size / (1024 * 1024))
+                .arg(MaxPictureFileBytes / (1024 * 1024))};
 
     QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
     qsizetype done = 0;
@@ -58,7 +62,15 @@ base::Error loadPictureFile(const QByteArray &fullName, PictureFile *out, qreal 
             return base::makeError(base::FileAccess, {shownName});
         done += count;
     }
+    *out = std::move(bytes);
+    return {};
+}
 
+base::Error loadPictureFile(const QByteArray &fullName, PictureFile *out, qreal devicePixelRatio)
+{
+    QByteArray bytes;
+    if (const base::Error error = readPictureFile(fullName, &bytes))
+        return error;
     QImage image;
     if (const base::Error error = decodePicture(bytes, &image, devicePixelRatio))
         return error;

@@ -1,6 +1,7 @@
 // zylcrew-tripulacao run as the player runs it, in the game's folder: every check on the crew
 // goes through a separate SQLite connection or the file's bytes.
 #include "CrewFixture.h"
+#include "PhotoFixtures.h"
 #include "pictures/PictureFile.h"
 
 #include <QBuffer>
@@ -669,30 +670,41 @@ void TripulacaoTest::lockHeldByAnotherProgramChangesNothing()
 void TripulacaoTest::adjustMakesPhotoBoxBitmaps_data()
 {
     QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("mode"); // none: the default, cobrir
     QTest::addColumn<QRect>("picture"); // where the picture lands; black around it
     QTest::addColumn<bool>("red");
 
     const QColor red(220, 30, 40);
-    QTest::newRow("PNG, wide") << encoded(filled({300, 100}, red), "png") << QRect(0, 39, 117, 39) << true;
-    QTest::newRow("JPEG, tall") << encoded(filled({100, 400}, red), "jpeg") << QRect(44, 0, 29, 118) << true;
+    const QStringList conter{QStringLiteral("--modo=conter")};
+    QTest::newRow("PNG, wide, conter") << encoded(filled({300, 100}, red), "png") << conter << QRect(0, 39, 117, 39) << true;
+    QTest::newRow("JPEG, tall, conter") << encoded(filled({100, 400}, red), "jpeg") << conter << QRect(44, 0, 29, 118) << true;
     // 3 x 2 pixels of (220, 30, 40).
-    QTest::newRow("GIF") << QByteArray::fromHex("474946383961030002" "00f00000dc1e2800000021f90400000000002c00000000030002000002"
-                                                "02845f003b")
-                         << QRect(0, 20, 117, 78) << true;
-    QTest::newRow("BMP, smaller than the box") << makeBmp(16, 16, 0xdc1e28) << QRect(0, 0, 117, 117) << true;
-    QTest::newRow("ICO with an alpha channel") << encoded(filled({48, 48}, red), "ico") << QRect(0, 0, 117, 117) << true;
-    QTest::newRow("WMF, drawn at the box's size") << QByteArray("wmf") << QRect(5, 0, 107, 118) << false;
+    QTest::newRow("GIF, conter") << QByteArray::fromHex("474946383961030002" "00f00000dc1e2800000021f90400000000002c00000000030002000002"
+                                                        "02845f003b")
+                                 << conter << QRect(0, 20, 117, 78) << true;
+    QTest::newRow("BMP, smaller than the box, conter") << makeBmp(16, 16, 0xdc1e28) << conter << QRect(0, 0, 117, 117) << true;
+    QTest::newRow("ICO with an alpha channel, conter") << encoded(filled({48, 48}, red), "ico") << conter << QRect(0, 0, 117, 117) << true;
+    QTest::newRow("WMF, drawn at the box's size, conter") << QByteArray("wmf") << conter << QRect(5, 0, 107, 118) << false;
+    QTest::newRow("PNG, wide, cobrir by default") << encoded(filled({300, 100}, red), "png") << QStringList() << QRect(0, 0, 117, 118) << true;
+    QTest::newRow("JPEG, tall, cobrir") << encoded(filled({100, 400}, red), "jpeg") << QStringList{QStringLiteral("--modo=cobrir")}
+                                        << QRect(0, 0, 117, 118) << true;
+    QTest::newRow("WMF, cobrir") << QByteArray("wmf") << QStringList() << QRect(0, 0, 117, 118) << false;
+    // A current phone's photo, 48 megapixels: more than Qt's reader takes by default.
+    QImage phone(8000, 6000, QImage::Format_RGB32);
+    phone.fill(red);
+    QTest::newRow("JPEG of 8000 x 6000") << encoded(phone, "jpeg") << QStringList() << QRect(0, 0, 117, 118) << true;
 }
 
 void TripulacaoTest::adjustMakesPhotoBoxBitmaps()
 {
     QFETCH(QByteArray, input);
+    QFETCH(QStringList, mode);
     QFETCH(QRect, picture);
     QFETCH(bool, red);
 
     const QString inputPath = gamePath(QStringLiteral("entrada"));
     QVERIFY(writeFile(inputPath, input == "wmf" ? m_wmf : input));
-    const Run result = run(m_game->path(), {QStringLiteral("ajustar"), QStringLiteral("entrada"), QStringLiteral("foto.bmp")});
+    const Run result = run(m_game->path(), QStringList{QStringLiteral("ajustar"), QStringLiteral("entrada"), QStringLiteral("foto.bmp")} + mode);
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
 
     const QByteArray bytes = fileBytes(gamePath(QStringLiteral("foto.bmp")));
@@ -727,6 +739,8 @@ void TripulacaoTest::adjustRefusesWhatIsNoPicture_data()
     QTest::newRow("text") << QByteArray("só texto, nenhuma imagem") << 481;
     QTest::newRow("PNG cut short") << encoded(filled({40, 40}, Qt::red), "png").first(60) << 481;
     QTest::newRow("missing file") << QByteArray() << 53;
+    // A sound header past the ceiling, told as memory, not as a bad picture.
+    QTest::newRow("PNG of 20000 x 10001, over the ceiling") << phototest::pngStating({20000, 10001}) << 7;
 }
 
 void TripulacaoTest::adjustRefusesWhatIsNoPicture()
