@@ -210,7 +210,8 @@ void WindowDesign::describeForAssistiveTechnology()
         QStringLiteral("O nome do astronauta mostrado; depois de Aceito, Grava guarda o nome escrito aqui."));
     Label3->setBuddy(Picture1);
     describe(Picture1, QStringLiteral("Imagens em disco"),
-        QStringLiteral("A imagem escolhida na lista de ficheiros, que Grava guarda como foto do astronauta."));
+        QStringLiteral("A imagem escolhida na lista de ficheiros, ou largada ou colada (Ctrl+V) aqui, que Grava "
+                       "guarda como foto do astronauta."));
     Label4->setBuddy(Image1);
     describe(Image1, QStringLiteral("Fotos em arquivo"), QStringLiteral("A foto guardada do astronauta mostrado."));
     describe(ImageFundo, QStringLiteral("Imagem de fundo"), {});
