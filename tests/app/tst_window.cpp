@@ -876,6 +876,7 @@ void WindowTest::droppedOrPastedPictureGoesThroughGrava()
     auto window = startWindow(dir.path());
     QVERIFY(window);
     const app::WindowDesign &c = window->controls();
+    QVERIFY(c.Picture1->accessibleDescription().contains(QStringLiteral("largada ou colada (Ctrl+V) aqui")));
     // The name box takes a paste as text when the clipboard holds any.
     QGuiApplication::clipboard()->clear();
     give(c, how, [&] { return kind == QLatin1StringView("image") ? imageData(photo) : urlData({QUrl::fromLocalFile(file)}); });
