@@ -74,7 +74,6 @@ base::Error readPhotoWithQt(QByteArrayView bytes, PhotoFit fit, QImage *image)
     QImageReader reader(&buffer, formatOf(bytes));
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
-    QSize decodedSize = stored;
     if (stored.isValid()) {
         if (stored.isEmpty())
             return base::makeError(base::InvalidPicture);
@@ -84,16 +83,16 @@ base::Error readPhotoWithQt(QByteArrayView bytes, PhotoFit fit, QImage *image)
         const bool sideways = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
         const QSize upright = sideways ? stored.transposed() : stored;
         const QSize target = scaledSize(upright, fit);
-        if (target.width() < upright.width() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
-            decodedSize = sideways ? target.transposed() : target;
-            reader.setScaledSize(decodedSize);
-        }
+        if (target.width() < upright.width() && reader.supportsOption(QImageIOHandler::ScaledSize))
+            reader.setScaledSize(sideways ? target.transposed() : target);
     }
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull()) {
-        // A sound picture whose pixels could not be had is told as the memory it wanted.
+        // A picture whose pixels could not be had for want of memory is told as such: tried at
+        // the most a reader may take for it, the whole picture at eight bytes a pixel, which a
+        // reader without reduced decoding for its kind (16-bit PNG) takes even when asked for less.
         if (stored.isValid() && reader.error() != QImageReader::UnsupportedFormatError
-            && QImage(decodedSize, QImage::Format_RGBA64).isNull())
+            && QImage(stored, QImage::Format_RGBA64).isNull())
             return memoryRanOut(stored);
         return base::makeError(base::InvalidPicture);
     }

@@ -13,6 +13,10 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <functional>
+
+#include <sys/resource.h>
+
 using namespace testing_support;
 
 namespace {
@@ -33,10 +37,12 @@ struct Run {
     QString err;
 };
 
-Run run(const QString &directory, const QStringList &arguments)
+Run run(const QString &directory, const QStringList &arguments, const std::function<void()> &inChild = {})
 {
     QProcess process;
     process.setWorkingDirectory(directory);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(TRIPULACAO), arguments);
     Run result;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
@@ -145,6 +151,7 @@ private slots:
     void adjustMakesPhotoBoxBitmaps();
     void adjustRefusesWhatIsNoPicture_data();
     void adjustRefusesWhatIsNoPicture();
+    void adjustTellsMemoryRunningOut();
 
 private:
     QString gamePath(const QString &name) const { return QDir(m_game->path()).filePath(name); }
@@ -753,6 +760,29 @@ void TripulacaoTest::adjustRefusesWhatIsNoPicture()
     const Run result = run(m_game->path(), {QStringLiteral("ajustar"), QStringLiteral("entrada"), QStringLiteral("foto.bmp")});
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro %1:").arg(number)), qPrintable(result.err));
+    QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("foto.bmp"))));
+}
+
+void TripulacaoTest::adjustTellsMemoryRunningOut()
+{
+#ifdef ZYL_SANITIZED
+    QSKIP("the sanitizers reserve more address space than the limit leaves");
+#endif
+    // A sound 16-bit PNG, which Qt's reader decodes whole: 6000 x 4000 at eight bytes a pixel
+    // is 192 MB, more than the program is let have.
+    QImage deep(6000, 4000, QImage::Format_RGBA64);
+    deep.fill(QColor(220, 30, 40));
+    const QByteArray png = encoded(deep, "png");
+    deep = QImage();
+    QVERIFY(png.size() > 33 && png[24] == 16);
+    QVERIFY(writeFile(gamePath(QStringLiteral("entrada")), png));
+    const Run result = run(m_game->path(), {QStringLiteral("ajustar"), QStringLiteral("entrada"), QStringLiteral("foto.bmp")}, [] {
+        const rlimit limit{160 * 1024 * 1024, 160 * 1024 * 1024};
+        setrlimit(RLIMIT_DATA, &limit);
+    });
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro 7: Memória insuficiente. Faltou memória")),
+        qPrintable(result.err));
     QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("foto.bmp"))));
 }
 
