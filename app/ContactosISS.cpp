@@ -4,15 +4,20 @@
 #include "app/CommandButton.h"
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
+#include "app/PictureTransfer.h"
 #include "app/StandardError.h"
 #include "app/StoredPictures.h"
+#include "browser/FileList.h"
 #include "browser/MountTable.h"
 #include "browser/PhotoBrowser.h"
 #include "pictures/PictureDecoder.h"
 #include "sound/SoundCues.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
@@ -21,6 +26,8 @@
 #include <QPixmap>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QShortcut>
+#include <QTimer>
 #include <QWindow>
 
 #include <filesystem>
@@ -78,6 +85,14 @@ ContactosISS::ContactosISS(QWidget *parent) : QWidget(parent)
         fillBoundControls();
         Data1_Reposition();
     });
+    for (QWidget *target : {static_cast<QWidget *>(m_controls.Picture1), m_controls.File1->viewport()}) {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
+    m_controls.File1->setAcceptDrops(true);
+    for (QWidget *textBox : {m_controls.Text3, m_controls.Text1})
+        textBox->installEventFilter(this);
+    connect(new QShortcut(QKeySequence::Paste, this), &QShortcut::activated, this, &ContactosISS::pastePicture);
     m_controls.BotaoFecha->setFocus();
 }
 
@@ -88,6 +103,57 @@ void ContactosISS::start(const QString &directory)
         return;
     }
     m_photoBrowser->start(directoryBytes(directory), browser::MountTable::read());
+}
+
+bool ContactosISS::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        // Always a copy: a move would have the file manager delete the picture.
+        if (!PictureTransfer::mayHoldPicture(drop->mimeData()) || !(drop->possibleActions() & Qt::CopyAction))
+            return false;
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        if (event->type() == QEvent::Drop) {
+            // Taken once the drop has ended, so that the file manager is not kept waiting on a
+            // message box or a large photo.
+            QTimer::singleShot(0, this, [this, transfer = PictureTransfer(drop->mimeData())] { takePicture(transfer); });
+        }
+        return true;
+    }
+    case QEvent::ShortcutOverride:
+        // Left unaccepted, the override lets the window's paste have the key.
+        return static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)
+            && !PictureTransfer::holdsText(QGuiApplication::clipboard()->mimeData());
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+void ContactosISS::pastePicture()
+{
+    takePicture(PictureTransfer(QGuiApplication::clipboard()->mimeData()));
+}
+
+void ContactosISS::takePicture(const PictureTransfer &transfer)
+{
+    if (m_ended)
+        return;
+    pictures::PictureFile picture;
+    base::Error error;
+    {
+        // A large photo takes a moment to fit.
+        const BusyCursor busy;
+        error = transfer.take(devicePixelRatioF(), &picture);
+    }
+    if (error) {
+        reportRecoverable(error);
+        return;
+    }
+    putPicture(picture.bytes, picture.image);
 }
 
 void ContactosISS::moveEvent(QMoveEvent *event)

@@ -20,6 +20,8 @@ class PhotoBrowser;
 
 namespace app {
 
+class PictureTransfer;
+
 class ContactosISS : public QWidget
 {
     Q_OBJECT
@@ -54,6 +56,9 @@ public slots:
     void Data1_Reposition();
 
 protected:
+    // Drops onto the photo and the file list; a paste key in a text box, left to the window's
+    // paste unless the clipboard holds text.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -64,6 +69,9 @@ private:
     void reportUntrapped(const base::Error &error);
     void reportRecoverable(const base::Error &error);
     void File1_LoadFailed(const QString &fullName, const base::Error &error);
+    // A dropped or pasted picture, taken as if picked in File1; a refusal told, nothing changed.
+    void takePicture(const PictureTransfer &transfer);
+    void pastePicture();
     // A message box with the application's title, its text also on standard error.
     void showError(QMessageBox::Icon icon, const QString &text);
     void endProgram(int exitCode);

@@ -9,6 +9,7 @@
 #include "browser/DirectoryList.h"
 #include "browser/DriveList.h"
 #include "browser/FileList.h"
+#include "pictures/PhotoBox.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,14 +27,19 @@ constexpr unsigned ListText = 0x00FFFFC0;
 constexpr unsigned FieldText = 0x00E0E0E0;
 constexpr unsigned NoteText = 0x00C0FFC0;
 
-void setColours(QWidget *widget, unsigned background, unsigned text)
+void setColours(QWidget *widget, QColor background, QColor text)
 {
     QPalette colours = widget->palette();
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        colours.setColor(role, bgr(background));
+        colours.setColor(role, background);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        colours.setColor(role, bgr(text));
+        colours.setColor(role, text);
     widget->setPalette(colours);
+}
+
+void setColours(QWidget *widget, unsigned background, unsigned text)
+{
+    setColours(widget, bgr(background), bgr(text));
 }
 
 // Buttons keep the standard look, not the colours of the black frame they sit on.
@@ -169,8 +175,9 @@ void WindowDesign::build(QWidget *window)
         useStandardColours(button);
 
     // The picture box belongs to the window itself, above the frame.
-    Picture1 = place(new PictureBox(PictureBox::Background::Opaque, window), "Picture1", twipsRect(2280, 6000, 1755, 1770));
-    setColours(Picture1, Black, White);
+    Picture1 = place(new PictureBox(PictureBox::Background::Opaque, window), "Picture1",
+        QRect(QPoint(px(2280), px(6000)), pictures::PhotoBoxSize));
+    setColours(Picture1, QColor(pictures::PhotoBoxBackground), bgr(White));
     Picture1->setFocusPolicy(Qt::StrongFocus);
 
     for (QWidget *control : std::initializer_list<QWidget *>{BotaoFecha, File1, Drive1, Dir1, Text1, cmdAdd, cmdUpdate,
@@ -203,7 +210,8 @@ void WindowDesign::describeForAssistiveTechnology()
         QStringLiteral("O nome do astronauta mostrado; depois de Aceito, Grava guarda o nome escrito aqui."));
     Label3->setBuddy(Picture1);
     describe(Picture1, QStringLiteral("Imagens em disco"),
-        QStringLiteral("A imagem escolhida na lista de ficheiros, que Grava guarda como foto do astronauta."));
+        QStringLiteral("A imagem escolhida na lista de ficheiros, ou largada ou colada (Ctrl+V) aqui, que Grava "
+                       "guarda como foto do astronauta."));
     Label4->setBuddy(Image1);
     describe(Image1, QStringLiteral("Fotos em arquivo"), QStringLiteral("A foto guardada do astronauta mostrado."));
     describe(ImageFundo, QStringLiteral("Imagem de fundo"), {});

@@ -20,6 +20,7 @@ const QHash<int, QString> &catalogue()
         {DiskNotReady, QStringLiteral("O disco não está pronto: '%1'.")},
         {PathNotFound, QStringLiteral("Caminho não encontrado: '%1'.")},
         {InvalidFileFormat, QStringLiteral("Formato inválido no ficheiro '%1': %2")},
+        {ClipboardFormat, QStringLiteral("O que foi largado ou colado não pode ser a foto: %1")},
         {InvalidPicture, QStringLiteral("Imagem inválida.")},
         {NoCurrentRecord, QStringLiteral("Não existe registo actual.")},
         {DuplicateValue, QStringLiteral("Não foi possível gravar em '%1': outro registo já tem este valor num campo que não admite valores repetidos (%2). Dê outro valor e carregue em \"Grava\" de novo.")},

@@ -22,6 +22,7 @@ enum ErrorNumber : int {
     DiskNotReady = 71,
     PathNotFound = 76,
     InvalidFileFormat = 321,
+    ClipboardFormat = 460,
     InvalidPicture = 481,
     NoCurrentRecord = 3021,
     DuplicateValue = 3022,

@@ -40,7 +40,11 @@ Error readInput(const QByteArray &name, qint64 ceiling, Links links, QByteArray 
     if (const Error error = openInput(name, links, &file, &size, at))
         return error;
     if (size > ceiling)
-        return makeError(OutOfMemory);
+        return Error{OutOfMemory,
+            QStringLiteral("%1 O ficheiro '%2' tem %3 MB; lêem-se ficheiros até %4 MB.")
+                .arg(describe(OutOfMemory), QFile::decodeName(name))
+                .arg(size / (1024 * 1024))
+                .arg(ceiling / (1024 * 1024))};
     QByteArray read(qsizetype(size), Qt::Uninitialized);
     qsizetype done = 0;
     while (done < read.size()) {

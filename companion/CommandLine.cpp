@@ -9,6 +9,7 @@
 #include "companion/PrintableText.h"
 #include "crew/CrewTable.h"
 #include "crew/DatabaseBackup.h"
+#include "pictures/PhotoBox.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -41,12 +42,15 @@ const char HelpText[] =
     "                        \"Grava\". As outras colunas são comparadas, nunca gravadas.\n"
     "  repor                 Repõe a cópia \"stshv11.avm.bak\" como \"stshv11.avm\"; o\n"
     "                        ficheiro actual fica ao lado, com um nome novo.\n"
-    "  ajustar IMAGEM SAIDA.bmp\n"
-    "                        Ajusta uma imagem (PNG, JPEG, GIF, BMP, ICO ou WMF) à caixa\n"
-    "                        da foto, 117 x 118 píxeis, num BMP de 24 bits.\n"
+    "  ajustar IMAGEM SAIDA.bmp [--modo=cobrir|conter]\n"
+    "                        Ajusta uma imagem (JPEG, PNG, GIF, BMP, ICO, WMF ou outra que\n"
+    "                        o Qt leia) à caixa da foto, %1 x %2 píxeis, num BMP de 24 bits.\n"
     "\n"
     "Opções:\n"
     "  --verificar           Com importar: diz o que mudaria e não grava nada.\n"
+    "  --modo=cobrir         Com ajustar: a imagem enche a caixa e o que sobra, igual dos\n"
+    "                        dois lados, fica de fora (o modo por omissão).\n"
+    "  --modo=conter         Com ajustar: a imagem inteira, centrada sobre preto.\n"
     "  -h, --help            Mostra esta ajuda.\n"
     "  -v, --version         Mostra a versão.\n";
 
@@ -60,7 +64,7 @@ constexpr Command Commands[] = {
     {"exportar", 1, "exportar PASTA"},
     {"importar", 1, "importar FICHEIRO.csv [--verificar]"},
     {"repor", 0, "repor"},
-    {"ajustar", 2, "ajustar IMAGEM SAIDA.bmp"},
+    {"ajustar", 2, "ajustar IMAGEM SAIDA.bmp [--modo=cobrir|conter]"},
 };
 
 // One line, whatever the text holds: SQLite's own reports may run over several, and a name
@@ -136,14 +140,14 @@ int runRestore(const QString &gameDirectory, QTextStream &out)
     return Success;
 }
 
-int runAdjust(const QString &input, const QString &output, QTextStream &out)
+int runAdjust(const QString &input, const QString &output, pictures::PhotoFit fit, QTextStream &out)
 {
-    if (const base::Error error = adjustPicture(input, output))
+    if (const base::Error error = adjustPicture(input, output, fit))
         return failure(error);
     out << QStringLiteral("Escrito '%1': %2 x %3 píxeis, BMP de 24 bits.")
                .arg(shownPath(output))
-               .arg(PhotoBoxSize.width())
-               .arg(PhotoBoxSize.height())
+               .arg(pictures::PhotoBoxSize.width())
+               .arg(pictures::PhotoBoxSize.height())
         << '\n';
     return Success;
 }
@@ -164,7 +168,8 @@ int checkedOutput(int status, QTextStream &out)
     return status;
 }
 
-int runCommand(const QString &name, const QStringList &positional, bool verify, const QString &gameDirectory, QTextStream &out)
+int runCommand(const QString &name, const QStringList &positional, bool verify, pictures::PhotoFit fit,
+               const QString &gameDirectory, QTextStream &out)
 {
     if (name == QLatin1StringView("exportar"))
         return runExport(gameDirectory, positional[1], out);
@@ -172,7 +177,7 @@ int runCommand(const QString &name, const QStringList &positional, bool verify, 
         return runImport(gameDirectory, positional[1], verify, out);
     if (name == QLatin1StringView("repor"))
         return runRestore(gameDirectory, out);
-    return runAdjust(positional[1], positional[2], out);
+    return runAdjust(positional[1], positional[2], fit, out);
 }
 
 } // namespace
@@ -189,7 +194,8 @@ int runCommandLine(const QStringList &arguments, const QString &gameDirectory)
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")}, QString());
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version"), QStringLiteral("versao")}, QString());
     const QCommandLineOption verify(QStringLiteral("verificar"), QString());
-    parser.addOptions({help, version, verify});
+    const QCommandLineOption mode(QStringLiteral("modo"), QString(), QStringLiteral("modo"));
+    parser.addOptions({help, version, verify, mode});
     if (!parser.parse(QStringList{QString::fromLatin1(ProgramName)} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
@@ -199,7 +205,7 @@ int runCommandLine(const QStringList &arguments, const QString &gameDirectory)
 
     QTextStream out(stdout);
     if (parser.isSet(help)) {
-        out << QString::fromUtf8(HelpText);
+        out << QString::fromUtf8(HelpText).arg(pictures::PhotoBoxSize.width()).arg(pictures::PhotoBoxSize.height());
         return Success;
     }
     if (parser.isSet(version)) {
@@ -222,8 +228,19 @@ int runCommandLine(const QStringList &arguments, const QString &gameDirectory)
     if (parser.isSet(verify) && name != QLatin1StringView("importar"))
         return usageError(QStringLiteral("--verificar só serve com importar."));
 
+    if (parser.isSet(mode) && name != QLatin1StringView("ajustar"))
+        return usageError(QStringLiteral("--modo só serve com ajustar."));
+    pictures::PhotoFit fit = pictures::PhotoFit::Cover;
+    if (parser.isSet(mode)) {
+        const QString chosen = parser.value(mode);
+        if (chosen == QLatin1StringView("conter"))
+            fit = pictures::PhotoFit::Contain;
+        else if (chosen != QLatin1StringView("cobrir"))
+            return usageError(QStringLiteral("modo desconhecido '%1': cobrir ou conter.").arg(chosen));
+    }
+
     try {
-        return checkedOutput(runCommand(name, positional, parser.isSet(verify), gameDirectory, out), out);
+        return checkedOutput(runCommand(name, positional, parser.isSet(verify), fit, gameDirectory, out), out);
     } catch (const std::bad_alloc &) {
         return outOfMemory();
     }

@@ -14,6 +14,9 @@ struct PictureFile {
     QImage image;
 };
 
+// Reads the whole file as loadPictureFile does, without decoding it.
+base::Error readPictureFile(const QByteArray &fullName, QByteArray *bytes);
+
 // Reads the whole file once and decodes it for a screen of that device pixel ratio (which only
 // metafiles, drawn rather than stored, make use of). fullName is native: the bytes the system
 // names the file by, which need not be valid text; errors name it as QFile::decodeName shows it.

@@ -7,8 +7,6 @@
 
 namespace pictures {
 
-namespace {
-
 void allowLargestPicture()
 {
     static const bool raised = [] {
@@ -19,8 +17,6 @@ void allowLargestPicture()
     }();
     Q_UNUSED(raised);
 }
-
-} // namespace
 
 base::Error readWithQt(QByteArrayView bytes, const char *format, QImage *image)
 {

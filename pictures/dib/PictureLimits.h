@@ -14,9 +14,17 @@ inline constexpr qint64 MaxPicturePixels = 64LL * 1024 * 1024;
 // four bytes a pixel plus its headers.
 inline constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + 1024 * 1024;
 
+// Pixels of a photo fitted to the photo box (PhotoFitting.h): 200 megapixels, more than any
+// camera takes. JPEG and 8-bit PNG decode straight to a size near the box's, so memory follows
+// the box, not the photo; other formats decode whole, at most eight bytes a pixel (16-bit
+// channels), 1.6 GB at the ceiling. A bigger picture fails as OutOfMemory before it is decoded.
+inline constexpr qint64 MaxPhotoPixels = 200'000'000;
+
 // Qt's image reader refuses allocations above a limit of its own (in megabytes); raised to this
-// so that any picture within the pixel ceiling may be read, with room for one converted row.
-inline constexpr int MaxReaderMegabytes = int(MaxPicturePixels * 4 / (1024 * 1024)) + 1;
+// so that any photo within its ceiling may be read whole at eight bytes a pixel, which also
+// covers every picture within MaxPicturePixels at four.
+inline constexpr int MaxReaderMegabytes = int(MaxPhotoPixels * 8 / (1024 * 1024)) + 1;
+static_assert(MaxPhotoPixels * 8 >= MaxPicturePixels * 4);
 
 // A side of an icon's bitmap image: the directory can state no more than 256, and the mask and
 // colour rows of a bigger image would be read for nothing.

@@ -2,6 +2,7 @@
 // bound controls, "Saida", "Aceito" and "Grava", checked against the file.
 #include "CrewFixture.h"
 #include "MessageBoxWatcher.h"
+#include "PhotoFixtures.h"
 #include "RowDeletedAfterSave.h"
 #include "TestMain.h"
 #include "app/ApplicationSetup.h"
@@ -15,6 +16,7 @@
 #include "pictures/writers/WmfWriter.h"
 #include "sound/SoundCues.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -22,14 +24,78 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QtEndian>
+
+#include <functional>
+#include <memory>
 
 #include <sqlite3.h>
 
 using namespace testing_support;
+
+namespace {
+
+// How a test gives the window a picture: dropped onto a control, or put on the clipboard and
+// pasted with Ctrl+V while a control has the focus.
+enum class Giving { DropOnPhoto, DropOnFileList, PasteOnPhoto, PasteOnFileList, PasteInNameBox };
+
+// Drags data over target and drops it there, as a file manager does: copying or moving allowed.
+void drop(QWidget *target, const QMimeData *data)
+{
+    const QPointF at = QRectF(target->rect()).center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    QVERIFY(dropped.isAccepted());
+    QCOMPARE(dropped.dropAction(), Qt::CopyAction);
+}
+
+// data built by make, which is called again for the clipboard as it takes ownership.
+void give(const app::WindowDesign &c, Giving how, const std::function<QMimeData *()> &make)
+{
+    switch (how) {
+    case Giving::DropOnPhoto:
+    case Giving::DropOnFileList: {
+        const std::unique_ptr<QMimeData> data(make());
+        drop(how == Giving::DropOnPhoto ? static_cast<QWidget *>(c.Picture1) : c.File1->viewport(), data.get());
+        break;
+    }
+    default: {
+        QGuiApplication::clipboard()->setMimeData(make());
+        QWidget *focus = how == Giving::PasteOnPhoto ? static_cast<QWidget *>(c.Picture1)
+            : how == Giving::PasteOnFileList         ? static_cast<QWidget *>(c.File1)
+                                                     : c.Text3;
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+        break;
+    }
+    }
+}
+
+QMimeData *urlData(const QList<QUrl> &urls)
+{
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+QMimeData *imageData(const QImage &image)
+{
+    auto *data = new QMimeData;
+    data->setImageData(image);
+    return data;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Giving)
 
 class WindowTest : public QObject
 {
@@ -62,6 +128,11 @@ private slots:
     void eventsDuringTheCueKeepThingsConsistent();
     void pictureFromDiskGoesThroughGrava();
     void pictureFromDiskDrawnForTheWindow();
+    void droppedOrPastedPictureGoesThroughGrava_data();
+    void droppedOrPastedPictureGoesThroughGrava();
+    void dropOrPasteThatIsNoPictureChangesNothing_data();
+    void dropOrPasteThatIsNoPictureChangesNothing();
+    void pasteInTheNameBoxKeepsText();
     void saidaWhileEditingWritesNothing();
     void resizingMovesNothing();
     void shortcutsPageTheCrew_data();
@@ -761,6 +832,179 @@ void WindowTest::pictureFromDiskDrawnForTheWindow()
     QCOMPARE(c.Image1->picture().devicePixelRatio(), ratio);
     QCOMPARE(c.Image1->picture(), expected);
     QCOMPARE(c.Picture1->picture(), expected);
+}
+
+void WindowTest::droppedOrPastedPictureGoesThroughGrava_data()
+{
+    QTest::addColumn<Giving>("how");
+    QTest::addColumn<QString>("kind"); // "png": a PNG file; "bmp": a BMP file; "image": image data
+
+    const std::pair<const char *, Giving> ways[] = {{"dropped on the photo", Giving::DropOnPhoto},
+        {"dropped on the file list", Giving::DropOnFileList}, {"pasted on the photo", Giving::PasteOnPhoto},
+        {"pasted on the file list", Giving::PasteOnFileList}, {"pasted in the name box", Giving::PasteInNameBox}};
+    for (const auto &[name, how] : ways) {
+        for (const char *kind : {"png", "bmp", "image"})
+            QTest::addRow("%s, %s", kind, name) << how << QString::fromLatin1(kind);
+    }
+}
+
+void WindowTest::droppedOrPastedPictureGoesThroughGrava()
+{
+    QFETCH(Giving, how);
+    QFETCH(QString, kind);
+
+    QTemporaryDir dir;
+    const QByteArray oldPhoto = makeBmp(12, 12, 0x0000ff);
+    const QString path = makeGame(dir, {{QStringLiteral("Ana"), oldPhoto}});
+    // A wide photo: filling the box keeps its middle, green.
+    QImage photo(640, 200, QImage::Format_RGB32);
+    photo.fill(phototest::Red);
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 220; x < 420; ++x)
+            photo.setPixelColor(x, y, phototest::Green);
+    }
+    const QByteArray bmp = makeBmp(21, 13, 0x00ff00);
+    // Named for no kind, as a download may be: the bytes tell.
+    const QString file = dir.filePath(QStringLiteral("retrato sem extensão"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(kind == QLatin1StringView("bmp") ? bmp : phototest::encoded(photo, "png"));
+    }
+
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    const app::WindowDesign &c = window->controls();
+    QVERIFY(c.Picture1->accessibleDescription().contains(QStringLiteral("largada ou colada (Ctrl+V) aqui")));
+    // The name box takes a paste as text when the clipboard holds any.
+    QGuiApplication::clipboard()->clear();
+    give(c, how, [&] { return kind == QLatin1StringView("image") ? imageData(photo) : urlData({QUrl::fromLocalFile(file)}); });
+    QTRY_VERIFY(c.Picture1->picture().size() != QSize(12, 12));
+    QVERIFY2(watcher.boxes().isEmpty(), qPrintable(watcher.boxes().value(0).text));
+    QCOMPARE(c.Text3->text(), QStringLiteral("Ana"));
+    QCOMPARE(query(path, QStringLiteral("SELECT hex(Foto) FROM Disponiveis")), QStringList{QString::fromLatin1(oldPhoto.toHex().toUpper())});
+
+    QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+    QVERIFY(watcher.boxes().isEmpty());
+    const QByteArray stored = QByteArray::fromHex(query(path, QStringLiteral("SELECT hex(Foto) FROM Disponiveis")).value(0).toLatin1());
+    if (kind == QLatin1StringView("bmp")) {
+        QCOMPARE(stored, bmp);
+        QCOMPARE(c.Picture1->picture().size(), QSize(21, 13));
+        return;
+    }
+    QCOMPARE(qFromLittleEndian<quint16>(stored.constData() + 28), quint16(24));
+    QImage saved;
+    QVERIFY(!pictures::decodePicture(stored, &saved));
+    QCOMPARE(saved.size(), QSize(117, 118));
+    for (const QPoint at : {QPoint(0, 0), QPoint(58, 59), QPoint(116, 117)}) {
+        const QColor colour = saved.pixelColor(at);
+        QVERIFY2(qAbs(colour.green() - phototest::Green.green()) <= 8 && colour.red() < 80, qPrintable(colour.name()));
+    }
+    QCOMPARE(c.Image1->picture().size(), QSize(117, 118));
+}
+
+void WindowTest::dropOrPasteThatIsNoPictureChangesNothing_data()
+{
+    QTest::addColumn<Giving>("how");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("said");
+
+    const QString notTaken = QStringLiteral("Erro 460:\n\nO que foi largado ou colado não pode ser a foto: ");
+    const std::pair<const char *, Giving> ways[] = {
+        {"dropped", Giving::DropOnPhoto}, {"dropped on the file list", Giving::DropOnFileList}, {"pasted", Giving::PasteOnPhoto}};
+    for (const auto &[name, how] : ways) {
+        QTest::addRow("remote address, %s", name) << how << QStringLiteral("remote") << notTaken + QStringLiteral("'https://example.com/ana.jpg' não é um ficheiro deste computador");
+        QTest::addRow("folder, %s", name) << how << QStringLiteral("folder") << notTaken + QStringLiteral("'%1' é uma pasta");
+        QTest::addRow("two files, %s", name) << how << QStringLiteral("two") << notTaken + QStringLiteral("são 2 ficheiros");
+        QTest::addRow("text file, %s", name) << how << QStringLiteral("text") << QStringLiteral("Erro 481:\n\n'%1': Imagem inválida.");
+        QTest::addRow("missing file, %s", name) << how << QStringLiteral("missing") << QStringLiteral("Erro 53:\n\n'%1': Ficheiro não encontrado");
+    }
+    QTest::newRow("text alone, pasted on the photo") << Giving::PasteOnPhoto << QStringLiteral("plain") << notTaken + QStringLiteral("não é uma imagem nem um ficheiro de imagem.");
+}
+
+void WindowTest::dropOrPasteThatIsNoPictureChangesNothing()
+{
+    QFETCH(Giving, how);
+    QFETCH(QString, what);
+    QFETCH(QString, said);
+
+    QTemporaryDir dir;
+    const QByteArray oldPhoto = makeBmp(12, 12, 0x0000ff);
+    const QString path = makeGame(dir, {{QStringLiteral("Ana"), oldPhoto}});
+    const QString notes = dir.filePath(QStringLiteral("notas.txt"));
+    const QString folder = dir.filePath(QStringLiteral("Fotos"));
+    QFile text(notes);
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write("só texto\n") > 0);
+    text.close();
+    QVERIFY(QDir().mkdir(folder));
+    const QString picture = dir.filePath(QStringLiteral("a.bmp"));
+    QFile bmp(picture);
+    QVERIFY(bmp.open(QIODevice::WriteOnly) && bmp.write(makeBmp(21, 13, 0x00ff00)) > 0);
+    bmp.close();
+
+    QString named;
+    const std::function<QMimeData *()> make = [&]() -> QMimeData * {
+        if (what == QLatin1StringView("remote"))
+            return urlData({QUrl(QStringLiteral("https://example.com/ana.jpg"))});
+        if (what == QLatin1StringView("folder"))
+            return urlData({QUrl::fromLocalFile(named = folder)});
+        if (what == QLatin1StringView("two"))
+            return urlData({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(picture)});
+        if (what == QLatin1StringView("text"))
+            return urlData({QUrl::fromLocalFile(named = notes)});
+        if (what == QLatin1StringView("missing"))
+            return urlData({QUrl::fromLocalFile(named = dir.filePath(QStringLiteral("apagada.png")))});
+        auto *data = new QMimeData;
+        data->setText(QStringLiteral("Ana"));
+        return data;
+    };
+
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    const app::WindowDesign &c = window->controls();
+    QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+    give(c, how, make);
+    QTRY_COMPARE(watcher.boxes().size(), 1);
+    const QString expected = said.contains(QLatin1StringView("%1")) ? said.arg(named) : said;
+    QVERIFY2(watcher.boxes().first().text.startsWith(expected), qPrintable(watcher.boxes().first().text));
+    QCOMPARE(watcher.boxes().first().icon, QMessageBox::Warning);
+    QVERIFY(!window->ended());
+    QCOMPARE(c.Picture1->picture().size(), QSize(12, 12));
+
+    // Nothing waits for "Grava": the photo stored stays.
+    c.Text3->setText(QStringLiteral("Bia"));
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(query(path, QStringLiteral("SELECT Nome || ' ' || hex(Foto) FROM Disponiveis")),
+        QStringList{QStringLiteral("Bia ") + QString::fromLatin1(oldPhoto.toHex().toUpper())});
+}
+
+void WindowTest::pasteInTheNameBoxKeepsText()
+{
+    QTemporaryDir dir;
+    const QString path = makeGame(dir, {{QStringLiteral("Ana"), makeBmp(12, 12, 0x0000ff)}});
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    const app::WindowDesign &c = window->controls();
+    // Text beside an image, as a browser copies a picture with its address.
+    auto *data = imageData(phototest::quarters({200, 200}));
+    data->setText(QStringLiteral(" Maria"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    c.Text3->setFocus();
+    c.Text3->end(false);
+    QTest::keyClick(c.Text3, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(c.Text3->text(), QStringLiteral("Ana Maria"));
+    QCOMPARE(c.Picture1->picture().size(), QSize(12, 12));
+    QVERIFY(watcher.boxes().isEmpty());
+
+    // Elsewhere the same clipboard gives its image.
+    c.Picture1->setFocus();
+    QTest::keyClick(c.Picture1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(c.Picture1->picture().size(), QSize(117, 118));
+    QCOMPARE(c.Text3->text(), QStringLiteral("Ana Maria"));
 }
 
 void WindowTest::saidaWhileEditingWritesNothing()

@@ -1,9 +1,8 @@
 // The companion's parts that need no process: CSV reading and writing as spreadsheets do it,
-// the console's wording of errors, and the fitting of a picture into the photo box.
+// and the console's wording of errors.
 #include "companion/CommandLine.h"
 #include "companion/CsvReader.h"
 #include "companion/CsvWriter.h"
-#include "companion/PhotoFitting.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -56,8 +55,6 @@ private slots:
     void formulaCellsAreWrittenAsText();
     void consoleTextSendsToTheCommandNotTheButton_data();
     void consoleTextSendsToTheCommandNotTheButton();
-    void fitsIntoThePhotoBox_data();
-    void fitsIntoThePhotoBox();
 };
 
 void CompanionLogicTest::readsSpreadsheetCsv_data()
@@ -277,45 +274,6 @@ void CompanionLogicTest::consoleTextSendsToTheCommandNotTheButton()
     QVERIFY2(!text.contains(QStringLiteral("Grava")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("corra o comando de novo")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("stshv11.avm")));
-}
-
-void CompanionLogicTest::fitsIntoThePhotoBox_data()
-{
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QRect>("picture"); // where the picture lands in the 117 x 118 box
-
-    QTest::newRow("wide, scaled down") << QSize(300, 100) << QRect(0, 39, 117, 39);
-    QTest::newRow("tall, scaled down") << QSize(100, 400) << QRect(44, 0, 29, 118);
-    QTest::newRow("small square, scaled up") << QSize(16, 16) << QRect(0, 0, 117, 117);
-    QTest::newRow("exact size") << QSize(117, 118) << QRect(0, 0, 117, 118);
-    QTest::newRow("one pixel line") << QSize(1000, 1) << QRect(0, 58, 117, 1);
-}
-
-void CompanionLogicTest::fitsIntoThePhotoBox()
-{
-    QFETCH(QSize, size);
-    QFETCH(QRect, picture);
-
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(QColor(220, 30, 40));
-    const QImage box = companion::fitToPhotoBox(image);
-    QCOMPARE(box.size(), QSize(117, 118));
-    const QRect inner = picture.adjusted(1, 1, -1, -1);
-    for (int y = 0; y < box.height(); ++y) {
-        for (int x = 0; x < box.width(); ++x) {
-            const QColor colour = box.pixelColor(x, y);
-            if (!picture.contains(x, y))
-                QVERIFY2(colour == Qt::black, qPrintable(QStringLiteral("(%1, %2) is not black").arg(x).arg(y)));
-            else if (inner.contains(x, y) || picture.height() == 1)
-                QVERIFY2(qAbs(colour.red() - 220) <= 2 && colour.green() <= 32 && colour.blue() <= 42,
-                    qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(colour.name())));
-        }
-    }
-
-    QImage transparent(size, QImage::Format_ARGB32);
-    transparent.fill(Qt::transparent);
-    const QImage onBlack = companion::fitToPhotoBox(transparent);
-    QCOMPARE(onBlack.pixelColor(picture.center()), QColor(Qt::black));
 }
 
 QTEST_MAIN(CompanionLogicTest)

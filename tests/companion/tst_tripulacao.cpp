@@ -1,6 +1,7 @@
 // zylcrew-tripulacao run as the player runs it, in the game's folder: every check on the crew
 // goes through a separate SQLite connection or the file's bytes.
 #include "CrewFixture.h"
+#include "PhotoFixtures.h"
 #include "pictures/PictureFile.h"
 
 #include <QBuffer>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <functional>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -38,18 +41,25 @@ struct Run {
     QString err;
 };
 
-// Within timeoutMs, or the run counts as never ended (exit code -1), as does a crash; with a
-// limit on the address space when one is given.
-Run run(const QString &directory, const QStringList &arguments, int timeoutMs = 120000, rlim_t addressSpace = 0)
+// What a run may have of the system: a limit on one resource, none when bytes is 0.
+std::function<void()> limited(decltype(RLIMIT_AS) resource, rlim_t bytes)
+{
+    if (!bytes)
+        return {};
+    return [resource, bytes] {
+        const struct rlimit limit {bytes, bytes};
+        ::setrlimit(resource, &limit);
+    };
+}
+
+// Within timeoutMs, or the run counts as never ended (exit code -1), as does a crash; inChild
+// runs in the child before the program starts.
+Run run(const QString &directory, const QStringList &arguments, int timeoutMs = 120000, const std::function<void()> &inChild = {})
 {
     QProcess process;
     process.setWorkingDirectory(directory);
-    if (addressSpace) {
-        process.setChildProcessModifier([addressSpace] {
-            const struct rlimit limit {addressSpace, addressSpace};
-            ::setrlimit(RLIMIT_AS, &limit);
-        });
-    }
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(TRIPULACAO), arguments);
     Run result;
     if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
@@ -165,6 +175,7 @@ private slots:
     void adjustMakesPhotoBoxBitmaps();
     void adjustRefusesWhatIsNoPicture_data();
     void adjustRefusesWhatIsNoPicture();
+    void adjustTellsMemoryRunningOut();
 
 private:
     QString gamePath(const QString &name) const { return QDir(m_game->path()).filePath(name); }
@@ -703,30 +714,41 @@ void TripulacaoTest::lockHeldByAnotherProgramChangesNothing()
 void TripulacaoTest::adjustMakesPhotoBoxBitmaps_data()
 {
     QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("mode"); // none: the default, cobrir
     QTest::addColumn<QRect>("picture"); // where the picture lands; black around it
     QTest::addColumn<bool>("red");
 
     const QColor red(220, 30, 40);
-    QTest::newRow("PNG, wide") << encoded(filled({300, 100}, red), "png") << QRect(0, 39, 117, 39) << true;
-    QTest::newRow("JPEG, tall") << encoded(filled({100, 400}, red), "jpeg") << QRect(44, 0, 29, 118) << true;
+    const QStringList conter{QStringLiteral("--modo=conter")};
+    QTest::newRow("PNG, wide, conter") << encoded(filled({300, 100}, red), "png") << conter << QRect(0, 39, 117, 39) << true;
+    QTest::newRow("JPEG, tall, conter") << encoded(filled({100, 400}, red), "jpeg") << conter << QRect(44, 0, 29, 118) << true;
     // 3 x 2 pixels of (220, 30, 40).
-    QTest::newRow("GIF") << QByteArray::fromHex("474946383961030002" "00f00000dc1e2800000021f90400000000002c00000000030002000002"
-                                                "02845f003b")
-                         << QRect(0, 20, 117, 78) << true;
-    QTest::newRow("BMP, smaller than the box") << makeBmp(16, 16, 0xdc1e28) << QRect(0, 0, 117, 117) << true;
-    QTest::newRow("ICO with an alpha channel") << encoded(filled({48, 48}, red), "ico") << QRect(0, 0, 117, 117) << true;
-    QTest::newRow("WMF, drawn at the box's size") << QByteArray("wmf") << QRect(5, 0, 107, 118) << false;
+    QTest::newRow("GIF, conter") << QByteArray::fromHex("474946383961030002" "00f00000dc1e2800000021f90400000000002c00000000030002000002"
+                                                        "02845f003b")
+                                 << conter << QRect(0, 20, 117, 78) << true;
+    QTest::newRow("BMP, smaller than the box, conter") << makeBmp(16, 16, 0xdc1e28) << conter << QRect(0, 0, 117, 117) << true;
+    QTest::newRow("ICO with an alpha channel, conter") << encoded(filled({48, 48}, red), "ico") << conter << QRect(0, 0, 117, 117) << true;
+    QTest::newRow("WMF, drawn at the box's size, conter") << QByteArray("wmf") << conter << QRect(5, 0, 107, 118) << false;
+    QTest::newRow("PNG, wide, cobrir by default") << encoded(filled({300, 100}, red), "png") << QStringList() << QRect(0, 0, 117, 118) << true;
+    QTest::newRow("JPEG, tall, cobrir") << encoded(filled({100, 400}, red), "jpeg") << QStringList{QStringLiteral("--modo=cobrir")}
+                                        << QRect(0, 0, 117, 118) << true;
+    QTest::newRow("WMF, cobrir") << QByteArray("wmf") << QStringList() << QRect(0, 0, 117, 118) << false;
+    // A current phone's photo, 48 megapixels: more than Qt's reader takes by default.
+    QImage phone(8000, 6000, QImage::Format_RGB32);
+    phone.fill(red);
+    QTest::newRow("JPEG of 8000 x 6000") << encoded(phone, "jpeg") << QStringList() << QRect(0, 0, 117, 118) << true;
 }
 
 void TripulacaoTest::adjustMakesPhotoBoxBitmaps()
 {
     QFETCH(QByteArray, input);
+    QFETCH(QStringList, mode);
     QFETCH(QRect, picture);
     QFETCH(bool, red);
 
     const QString inputPath = gamePath(QStringLiteral("entrada"));
     QVERIFY(writeFile(inputPath, input == "wmf" ? m_wmf : input));
-    const Run result = run(m_game->path(), {QStringLiteral("ajustar"), QStringLiteral("entrada"), QStringLiteral("foto.bmp")});
+    const Run result = run(m_game->path(), QStringList{QStringLiteral("ajustar"), QStringLiteral("entrada"), QStringLiteral("foto.bmp")} + mode);
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
 
     const QByteArray bytes = fileBytes(gamePath(QStringLiteral("foto.bmp")));
@@ -761,6 +783,8 @@ void TripulacaoTest::adjustRefusesWhatIsNoPicture_data()
     QTest::newRow("text") << QByteArray("só texto, nenhuma imagem") << 481;
     QTest::newRow("PNG cut short") << encoded(filled({40, 40}, Qt::red), "png").first(60) << 481;
     QTest::newRow("missing file") << QByteArray() << 53;
+    // A sound header past the ceiling, told as memory, not as a bad picture.
+    QTest::newRow("PNG of 20000 x 10001, over the ceiling") << phototest::pngStating({20000, 10001}) << 7;
 }
 
 void TripulacaoTest::adjustRefusesWhatIsNoPicture()
@@ -792,7 +816,8 @@ void TripulacaoTest::hugeFieldIsAnErrorNotAnAbort()
     // 200 MB in one field, under 1.5 GB of address space: refused with its line, before it is
     // read whole. The sanitizers reserve more address space than that for themselves.
     const rlim_t limit = ZYL_SANITIZED ? 0 : rlim_t(1536) * 1024 * 1024;
-    const Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv")}, 120000, limit);
+    const Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv")}, 120000,
+        limited(RLIMIT_AS, limit));
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(isOneLine(result.err), qPrintable(result.err));
     QVERIFY2(result.err.startsWith(QStringLiteral("zylcrew-tripulacao: erro 321: ")), qPrintable(result.err));
@@ -1037,6 +1062,27 @@ void TripulacaoTest::hostileFilesEndSound()
     for (const QString &crewFile : {QStringLiteral("STSHV11.AVM"), QStringLiteral("stshv11.avm-journal"), QStringLiteral("stshv11.avm-wal"),
                                     QStringLiteral("stshv11.avm-shm"), QStringLiteral("stshv11.avm.1.bak")})
         QVERIFY2(!QFileInfo::exists(gamePath(crewFile)), qPrintable(crewFile));
+}
+
+void TripulacaoTest::adjustTellsMemoryRunningOut()
+{
+#if ZYL_SANITIZED
+    QSKIP("the sanitizers reserve more address space than the limit leaves");
+#endif
+    // A sound 16-bit PNG, which Qt's reader decodes whole: 6000 x 4000 at eight bytes a pixel
+    // is 192 MB, more than the program is let have.
+    QImage deep(6000, 4000, QImage::Format_RGBA64);
+    deep.fill(QColor(220, 30, 40));
+    const QByteArray png = encoded(deep, "png");
+    deep = QImage();
+    QVERIFY(png.size() > 33 && png[24] == 16);
+    QVERIFY(writeFile(gamePath(QStringLiteral("entrada")), png));
+    const Run result = run(m_game->path(), {QStringLiteral("ajustar"), QStringLiteral("entrada"), QStringLiteral("foto.bmp")}, 120000,
+        limited(RLIMIT_DATA, rlim_t(160) * 1024 * 1024));
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro 7: Memória insuficiente. Faltou memória")),
+        qPrintable(result.err));
+    QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("foto.bmp"))));
 }
 
 QTEST_MAIN(TripulacaoTest)

@@ -1,0 +1,82 @@
+#include "app/PictureTransfer.h"
+
+#include "pictures/PhotoFitting.h"
+
+#include <QFile>
+#include <QMimeData>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+namespace app {
+
+namespace {
+
+base::Error refused(const QString &why)
+{
+    return base::makeError(base::ClipboardFormat, {why});
+}
+
+// The file's name as the system knows it: the address's path with its escapes undone as bytes,
+// which need not be UTF-8.
+QByteArray nativeName(const QUrl &url)
+{
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
+
+} // namespace
+
+PictureTransfer::PictureTransfer(const QMimeData *data)
+{
+    if (!data)
+        return;
+    m_urls = data->urls();
+    // A single local file is read from disk, its bytes kept as they are; any image the data
+    // also offers is converted only when there is no such file.
+    const bool oneLocalFile = m_urls.size() == 1 && m_urls.front().isLocalFile();
+    if (!oneLocalFile && data->hasImage())
+        m_image = qvariant_cast<QImage>(data->imageData());
+}
+
+bool PictureTransfer::mayHoldPicture(const QMimeData *data)
+{
+    return data && (data->hasUrls() || data->hasImage());
+}
+
+bool PictureTransfer::holdsText(const QMimeData *data)
+{
+    if (!data)
+        return false;
+    const QStringList formats = data->formats();
+    return std::any_of(formats.begin(), formats.end(),
+        [](const QString &format) { return format.startsWith(QLatin1StringView("text/plain")); });
+}
+
+base::Error PictureTransfer::take(qreal devicePixelRatio, pictures::PictureFile *out) const
+{
+    if (m_urls.size() == 1 && m_urls.front().isLocalFile()) {
+        const QByteArray name = nativeName(m_urls.front());
+        const QString shown = QFile::decodeName(name);
+        struct stat status;
+        if (::stat(name.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+            return refused(QStringLiteral("'%1' é uma pasta; largue ou cole um ficheiro de imagem.").arg(shown));
+        QByteArray bytes;
+        base::Error error = pictures::readPictureFile(name, &bytes);
+        if (!error)
+            error = pictures::takePhoto(bytes, out, devicePixelRatio);
+        if (error)
+            error.description = QStringLiteral("'%1': %2").arg(shown, error.description);
+        return error;
+    }
+    if (!m_image.isNull())
+        return pictures::takePhoto(m_image, out);
+    if (m_urls.size() > 1)
+        return refused(QStringLiteral("são %1 ficheiros; largue ou cole um de cada vez.").arg(m_urls.size()));
+    if (m_urls.size() == 1)
+        return refused(QStringLiteral("'%1' não é um ficheiro deste computador; guarde-o primeiro num disco.")
+                           .arg(m_urls.front().toDisplayString()));
+    return refused(QStringLiteral("não é uma imagem nem um ficheiro de imagem."));
+}
+
+} // namespace app

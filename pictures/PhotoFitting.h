@@ -1,0 +1,41 @@
+// Any picture made into a photo of the photo box's size (PhotoBox.h), for the editor's drop and
+// paste and for the companion's "ajustar": one fitting, so both give the same bytes.
+#pragma once
+
+#include "base/Error.h"
+#include "pictures/PictureFile.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QImage>
+
+namespace pictures {
+
+enum class PhotoFit {
+    Cover,   // "cobrir": fills the box, the overflow cropped evenly from both sides
+    Contain, // "conter": the whole picture, centred on the box's background
+};
+
+// Scales picture to the box as fit says, turns it to sRGB and puts it on the box's background.
+// The result is the box's size, opaque; a null picture gives the bare background.
+QImage fitImage(const QImage &picture, PhotoFit fit);
+
+// Decodes bytes and fits the picture: BMP, ICO and WMF through the editor's decoders and within
+// their limits (a metafile drawn at the scale it is shown at), anything else Qt's installed
+// readers decode, decoded at reduced size where the format allows, turned as its orientation tag
+// says, up to MaxPhotoPixels. A sound picture beyond that, or one that memory runs out for, is
+// OutOfMemory saying why; only bytes no reader decodes are InvalidPicture.
+base::Error fitPhoto(QByteArrayView bytes, PhotoFit fit, QImage *fitted);
+
+// The fitted photo as a 24-bit BMP file's bytes.
+base::Error photoBitmap(const QImage &fitted, QByteArray *bitmap);
+
+// A picture taken as a photo: bytes the editor's decoders read (BMP, ICO, WMF) are kept exactly,
+// decoded for a screen of devicePixelRatio; anything else is fitted to cover the box and kept as
+// the 24-bit BMP that shows it.
+base::Error takePhoto(const QByteArray &bytes, PictureFile *out, qreal devicePixelRatio = 1.0);
+
+// An image already decoded (pasted from the clipboard) fitted to cover the box, as above.
+base::Error takePhoto(const QImage &image, PictureFile *out);
+
+} // namespace pictures

@@ -1,0 +1,36 @@
+// Pictures made in the tests, as a camera, a phone or an editor would store them.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QSize>
+
+namespace phototest {
+
+inline const QColor Red(220, 30, 40);
+inline const QColor Green(40, 200, 60);
+inline const QColor Blue(30, 40, 210);
+inline const QColor White(250, 250, 250);
+
+// image encoded by Qt's writer for format; the test stops if it cannot be.
+QByteArray encoded(const QImage &image, const char *format);
+
+// An upright picture in four coloured quarters: red, green above; blue, white below.
+QImage quarters(QSize size);
+
+// The picture as a camera stores it for the orientation tag given (1 to 8): turned so that
+// applying the tag's transformation shows it upright.
+QImage storedFor(const QImage &upright, int orientation);
+
+// A JPEG of stored with an Exif block holding only the orientation tag.
+QByteArray jpegWithOrientation(const QImage &stored, int orientation);
+
+// A sound small PNG whose header states size, its checksum mended.
+QByteArray pngStating(QSize size);
+
+// image as a CMYK JPEG, which Qt cannot write, through ImageMagick's convert; empty when that
+// fails.
+QByteArray cmykJpeg(const QImage &image);
+
+} // namespace phototest
