@@ -1,5 +1,7 @@
 #include "crew/CrewStream.h"
 
+#include "crew/CrewReader.h"
+#include "crew/CrewSchema.h"
 #include "crew/CrewTable.h"
 #include "crew/FieldText.h"
 #include "crew/SqliteError.h"
@@ -21,7 +23,7 @@ int columnOf(CrewStream::Field field)
 } // namespace
 
 CrewStream::CrewStream(const CrewTable &table)
-    : m_db(table.handle()), m_filePath(table.filePath()), m_rowId(table.rowIdName())
+    : m_db(table.connection().handle()), m_filePath(table.filePath()), m_rowId(table.rowIdName())
 {
 }
 
@@ -34,13 +36,12 @@ CrewStream::~CrewStream()
 const char *CrewStream::fieldName(Field field)
 {
     // The table's fields, Foto left out.
-    return CrewTable::FieldNames[field == Nome ? 0 : int(field) + 1];
+    return CrewSchema::FieldNames[field == Nome ? 0 : int(field) + 1];
 }
 
 QByteArray CrewStream::statement(const char *clause) const
 {
-    QByteArray sql = QByteArray(CrewTable::SelectColumns) + clause;
-    return sql.replace("%1", m_rowId);
+    return QByteArray(CrewSchema::select(m_rowId) + clause).replace("%1", m_rowId);
 }
 
 base::Error CrewStream::fail(int resultCode) const
@@ -133,6 +134,19 @@ QByteArrayView CrewStream::text(Field field)
     // Integers come back in decimal, text as stored, NULL as nothing.
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_current, column));
     return QByteArrayView(bytes, sqlite3_column_bytes(m_current, column));
+}
+
+std::vector<StoredField> CrewStream::storedFields() const
+{
+    std::vector<StoredField> fields;
+    for (int column = 1; column <= int(CrewSchema::FieldNames.size()); ++column)
+        fields.push_back(storedField(m_current, column));
+    return fields;
+}
+
+CrewRecord CrewStream::record() const
+{
+    return CrewReader::record(m_current);
 }
 
 QByteArrayView CrewStream::foto() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "crew/CrewRecord.h"
+
 #include <QString>
 
 struct sqlite3_stmt;
@@ -11,5 +13,9 @@ namespace crew {
 QString fieldText(sqlite3_stmt *statement, int column);
 
 QString realText(double value);
+
+// A column of the current row exactly as the file holds it (see StoredField). Read before any
+// text of the column, whose conversion would leave its type undefined.
+StoredField storedField(sqlite3_stmt *statement, int column);
 
 } // namespace crew

@@ -19,6 +19,18 @@ namespace {
 
 const QString NamesQuery = QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid");
 
+// The record as the table reads it now; one that is not there, by its row id alone.
+crew::CrewRecord rowAt(crew::CrewTable &table, crew::Bookmark bookmark)
+{
+    std::optional<crew::CrewRecord> record;
+    if (table.fetch(crew::CrewTable::Seek::At, bookmark, &record) || !record) {
+        crew::CrewRecord gone;
+        gone.bookmark = bookmark;
+        return gone;
+    }
+    return *record;
+}
+
 } // namespace
 
 class CrewBatchTest : public QObject
@@ -139,8 +151,8 @@ void CrewBatchTest::batchSavesAllOrNothing()
         QVERIFY(!table.open(m_dir->path()));
         crew::CrewBatch batch(&table);
         QVERIFY(!batch.begin(crew::CrewBatch::Intent::Writing));
-        QVERIFY(!batch.save(1, &ana, nullptr));
-        QVERIFY(!batch.save(2, nullptr, &photo));
+        QVERIFY(!batch.save(rowAt(table, 1), &ana, nullptr));
+        QVERIFY(!batch.save(rowAt(table, 2), nullptr, &photo));
         // Dropped without a commit: nothing reaches the file.
     }
     QCOMPARE(query(m_path, NamesQuery), (QStringList{"Ana", "Bruno", "Carla"}));
@@ -150,8 +162,8 @@ void CrewBatchTest::batchSavesAllOrNothing()
     QVERIFY(!table.open(m_dir->path()));
     crew::CrewBatch batch(&table);
     QVERIFY(!batch.begin(crew::CrewBatch::Intent::Writing));
-    QVERIFY(!batch.save(1, &ana, nullptr));
-    QVERIFY(!batch.save(2, &bruno, &photo));
+    QVERIFY(!batch.save(rowAt(table, 1), &ana, nullptr));
+    QVERIFY(!batch.save(rowAt(table, 2), &bruno, &photo));
     QVERIFY(!batch.commit());
     QCOMPARE(query(m_path, NamesQuery), (QStringList{"Ana Maria", "Bruno", "Carla"}));
     QCOMPARE(query(m_path, QStringLiteral("SELECT hex(Foto) FROM Disponiveis ORDER BY rowid")),
@@ -176,8 +188,8 @@ void CrewBatchTest::batchKeepsBackupBeforeFirstWriteOnly()
     const QString second = QStringLiteral("Segunda");
     crew::CrewBatch batch(&table);
     QVERIFY(!batch.begin(crew::CrewBatch::Intent::Writing));
-    QVERIFY(!batch.save(1, &first, nullptr));
-    QVERIFY(!batch.save(3, &second, nullptr));
+    QVERIFY(!batch.save(rowAt(table, 1), &first, nullptr));
+    QVERIFY(!batch.save(rowAt(table, 3), &second, nullptr));
     QVERIFY(!batch.commit());
     QCOMPARE(query(backup, NamesQuery), (QStringList{"Ana", "Bruno", "Carla"}));
     QCOMPARE(query(m_path, NamesQuery), (QStringList{"Primeira", "Bruno", "Segunda"}));
@@ -191,7 +203,7 @@ void CrewBatchTest::batchRefuses_data()
     QTest::addColumn<int>("number");
 
     QTest::newRow("empty name") << QString() << QString() << qint64(2) << 3315;
-    QTest::newRow("record gone") << QString() << QStringLiteral("Zé") << qint64(42) << 3167;
+    QTest::newRow("record gone") << QString() << QStringLiteral("Zé") << qint64(42) << 3197;
     QTest::newRow("name another row holds, the field's conflict clause REPLACE")
         << QStringLiteral("CREATE TABLE Disponiveis (Nome TEXT UNIQUE ON CONFLICT REPLACE, Foto, Profissao, Valor, StatusA, "
                           "StatusB, Area, Saude, Stress, Fadiga); INSERT INTO Disponiveis (Nome) VALUES ('Ana'), ('Bruno')")
@@ -218,8 +230,8 @@ void CrewBatchTest::batchRefuses()
     {
         crew::CrewBatch batch(&table);
         QVERIFY(!batch.begin(crew::CrewBatch::Intent::Writing));
-        QVERIFY(!batch.save(1, &good, nullptr));
-        QCOMPARE(batch.save(rowid, &name, nullptr).number, number);
+        QVERIFY(!batch.save(rowAt(table, 1), &good, nullptr));
+        QCOMPARE(batch.save(rowAt(table, rowid), &name, nullptr).number, number);
     }
     QCOMPARE(fileBytes(m_path), before);
 }
@@ -231,7 +243,7 @@ void CrewBatchTest::readingBatchCannotSave()
     crew::CrewBatch batch(&table);
     QVERIFY(!batch.begin(crew::CrewBatch::Intent::Reading));
     const QString name = QStringLiteral("Zé");
-    QVERIFY(batch.save(1, &name, nullptr));
+    QVERIFY(batch.save(rowAt(table, 1), &name, nullptr));
     QVERIFY(!batch.commit());
     QCOMPARE(query(m_path, NamesQuery), (QStringList{"Ana", "Bruno", "Carla"}));
 }
@@ -261,7 +273,7 @@ void CrewBatchTest::batchAddressesTheRealRowId()
     stream.release();
 
     const QString name = QStringLiteral("Bruna");
-    QVERIFY(!batch.save(2, &name, nullptr));
+    QVERIFY(!batch.save(rowAt(table, 2), &name, nullptr));
     QVERIFY(!batch.commit());
     QCOMPARE(query(m_path, QStringLiteral("SELECT rowid || Nome FROM Disponiveis ORDER BY oid")), (QStringList{"7Ana", "7Bruna", "7Carla"}));
 }
@@ -292,7 +304,7 @@ void CrewBatchTest::batchRefusesAFileReplacedUnderIt()
         error = batch.begin(crew::CrewBatch::Intent::Writing);
     } else {
         QVERIFY(!batch.begin(crew::CrewBatch::Intent::Writing));
-        QVERIFY(!batch.save(1, &name, nullptr));
+        QVERIFY(!batch.save(rowAt(table, 1), &name, nullptr));
         QVERIFY(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(m_path).constData()) == 0);
         error = batch.commit();
     }
