@@ -47,6 +47,8 @@ private slots:
     void batchKeepsBackupBeforeFirstWriteOnly();
     void batchRefuses_data();
     void batchRefuses();
+    void batchRefusesARowChangedSinceItWasRead_data();
+    void batchRefusesARowChangedSinceItWasRead();
     void readingBatchCannotSave();
     void batchAddressesTheRealRowId();
     void batchRefusesAFileReplacedUnderIt_data();
@@ -232,6 +234,37 @@ void CrewBatchTest::batchRefuses()
         QVERIFY(!batch.begin(crew::CrewBatch::Intent::Writing));
         QVERIFY(!batch.save(rowAt(table, 1), &good, nullptr));
         QCOMPARE(batch.save(rowAt(table, rowid), &name, nullptr).number, number);
+    }
+    QCOMPARE(fileBytes(m_path), before);
+}
+
+void CrewBatchTest::batchRefusesARowChangedSinceItWasRead_data()
+{
+    QTest::addColumn<QString>("change"); // what another program does after the row was read
+
+    QTest::newRow("renamed") << QStringLiteral("UPDATE Disponiveis SET Nome = 'Outro' WHERE rowid = 2");
+    QTest::newRow("photo changed") << QStringLiteral("UPDATE Disponiveis SET Foto = X'00' WHERE rowid = 2");
+    QTest::newRow("a field the batch never writes") << QStringLiteral("UPDATE Disponiveis SET Fadiga = 99 WHERE rowid = 2");
+    QTest::newRow("deleted, VACUUM renumbers the next") << QStringLiteral("DELETE FROM Disponiveis WHERE rowid = 2; VACUUM");
+}
+
+void CrewBatchTest::batchRefusesARowChangedSinceItWasRead()
+{
+    QFETCH(QString, change);
+
+    crew::CrewTable table;
+    QVERIFY(!table.open(m_dir->path()));
+    const crew::CrewRecord asRead = rowAt(table, 2);
+    QVERIFY(!asRead.stored.empty());
+    QVERIFY(exec(m_path, change));
+    const QByteArray before = fileBytes(m_path);
+    const QString name = QStringLiteral("Zé");
+    {
+        crew::CrewBatch batch(&table);
+        QVERIFY(!batch.begin(crew::CrewBatch::Intent::Writing));
+        const base::Error error = batch.save(asRead, &name, nullptr);
+        QCOMPARE(error.number, int(base::DatabaseFailure));
+        QVERIFY2(error.description.contains(QStringLiteral("outro programa alterou ou apagou")), qPrintable(error.description));
     }
     QCOMPARE(fileBytes(m_path), before);
 }
