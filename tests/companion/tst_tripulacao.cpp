@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +143,8 @@ private slots:
     void restoreIntoWalFileOfAnotherPageSize();
     void restoreRefusesADamagedCopy_data();
     void restoreRefusesADamagedCopy();
+    void killedMidwayLeavesTheOldCrewOrTheNew_data();
+    void killedMidwayLeavesTheOldCrewOrTheNew();
     void lockHeldByAnotherProgramChangesNothing_data();
     void lockHeldByAnotherProgramChangesNothing();
 
@@ -744,6 +747,56 @@ void TripulacaoTest::restoreRefusesADamagedCopy()
     QVERIFY2(result.err.contains(QStringLiteral("Nada foi alterado.")), qPrintable(result.err));
     QCOMPARE(fileBytes(gamePath(Database)), current);
     QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("stshv11.avm.1.bak"))));
+}
+
+void TripulacaoTest::killedMidwayLeavesTheOldCrewOrTheNew_data()
+{
+    QTest::addColumn<QString>("command");
+
+    QTest::newRow("importar") << "importar";
+    QTest::newRow("repor") << "repor";
+}
+
+void TripulacaoTest::killedMidwayLeavesTheOldCrewOrTheNew()
+{
+    QFETCH(QString, command);
+
+    QProcess maker;
+    maker.start(QStringLiteral(MAKE_CREW_DB), {gamePath(Database), QStringLiteral("300"), QStringLiteral("--photos=bmp,ico,wmf")});
+    QVERIFY(maker.waitForFinished(60000) && maker.exitCode() == 0);
+    const QString crewQuery = QStringLiteral("SELECT Nome || '|' || length(Foto) FROM Disponiveis ORDER BY rowid");
+    const QStringList oldCrew = query(gamePath(Database), crewQuery);
+    const QByteArray pristine = fileBytes(gamePath(Database));
+    QStringList arguments{command};
+    if (command == QLatin1String("importar")) {
+        QByteArray csv("rowid,Nome\n");
+        for (int rowid = 1; rowid <= 300; ++rowid)
+            csv += QByteArray::number(rowid) + ",Novo " + QByteArray::number(rowid) + '\n';
+        QVERIFY(writeFile(gamePath(QStringLiteral("editado.csv")), csv));
+        arguments << QStringLiteral("editado.csv");
+    } else {
+        QVERIFY(QFile::copy(gamePath(Database), gamePath(Copy)));
+        QVERIFY(exec(gamePath(Copy), QStringLiteral("UPDATE Disponiveis SET Nome = 'Novo ' || rowid")));
+    }
+    QStringList newCrew = oldCrew;
+    for (QString &row : newCrew)
+        row = QStringLiteral("Novo %1|%2").arg(&row - newCrew.data() + 1).arg(row.section(u'|', 1));
+
+    for (int round = 0; round < 12; ++round) {
+        QProcess child;
+        child.setWorkingDirectory(m_game->path());
+        child.start(QStringLiteral(TRIPULACAO), arguments);
+        QVERIFY(child.waitForStarted());
+        QTest::qSleep(int(QRandomGenerator::global()->bounded(150)));
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        // A separate connection rolls back whatever the kill left half done.
+        const QStringList crew = query(gamePath(Database), crewQuery);
+        QVERIFY2(crew == oldCrew || crew == newCrew, qPrintable(QStringLiteral("round %1: %2").arg(round).arg(crew.value(0))));
+        QCOMPARE(query(gamePath(Database), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+        if (crew == newCrew)
+            QVERIFY(writeFile(gamePath(Database), pristine));
+    }
 }
 
 void TripulacaoTest::lockHeldByAnotherProgramChangesNothing_data()
