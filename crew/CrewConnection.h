@@ -66,11 +66,10 @@ public:
 
 private:
     friend class CrewTable;
-    friend class CrewReader;
-    friend class CrewWriter;
     friend class CrewStream;
     friend class DatabaseBackup;
     friend class CrewRestore;
+    friend class StatementCache;
     sqlite3 *handle() const { return m_db; }
 
     base::Error cannotOpen() const;

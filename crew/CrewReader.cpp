@@ -48,17 +48,9 @@ private:
 
 CrewReader::CrewReader(const CrewConnection &connection, const QByteArray &rowId) : m_connection(connection), m_rowId(rowId) {}
 
-CrewReader::~CrewReader()
-{
-    finalize();
-}
-
 void CrewReader::finalize()
 {
-    for (sqlite3_stmt *&statement : m_statements) {
-        sqlite3_finalize(statement);
-        statement = nullptr;
-    }
+    m_statements.finalize();
 }
 
 CrewRecord CrewReader::record(sqlite3_stmt *statement)
@@ -87,33 +79,14 @@ CrewRecord CrewReader::record(sqlite3_stmt *statement)
     return row;
 }
 
-base::Error CrewReader::prepare(Seek seek, sqlite3_stmt **statement)
-{
-    if (m_generation != m_connection.generation()) {
-        finalize();
-        m_generation = m_connection.generation();
-    }
-    sqlite3_stmt *&slot = m_statements[static_cast<int>(seek)];
-    if (!slot) {
-        const QByteArray sql = QByteArray(CrewSchema::select(m_rowId) + seekClause(seek)).replace("%1", m_rowId);
-        const int rc = sqlite3_prepare_v3(m_connection.handle(), sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(slot);
-            slot = nullptr;
-            return m_connection.fail(rc, Access::Reading);
-        }
-    }
-    *statement = slot;
-    return {};
-}
-
 base::Error CrewReader::fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record)
 {
     record->reset();
     if (!m_connection.isOpen())
         return base::makeError(base::NoCurrentRecord);
     sqlite3_stmt *statement = nullptr;
-    if (const base::Error error = prepare(seek, &statement))
+    const auto sql = [&] { return QByteArray(CrewSchema::select(m_rowId) + seekClause(seek)).replace("%1", m_rowId); };
+    if (const base::Error error = m_statements.get(int(seek), sql, Access::Reading, &statement))
         return error;
     const StatementGuard guard(statement);
     if (seek == Seek::After || seek == Seek::Before || seek == Seek::At) {

@@ -5,6 +5,7 @@
 
 #include "base/Error.h"
 #include "crew/CrewRecord.h"
+#include "crew/StatementCache.h"
 
 #include <QByteArray>
 
@@ -24,7 +25,6 @@ public:
     // Reads through connection, addressing records by rowId (see CrewSchema::rowIdName); both
     // must outlive the reader.
     CrewReader(const CrewConnection &connection, const QByteArray &rowId);
-    ~CrewReader();
     CrewReader(const CrewReader &) = delete;
     CrewReader &operator=(const CrewReader &) = delete;
 
@@ -39,12 +39,9 @@ public:
     void finalize();
 
 private:
-    base::Error prepare(Seek seek, sqlite3_stmt **statement);
-
     const CrewConnection &m_connection;
     const QByteArray &m_rowId;
-    int m_generation = -1; // of the connection the statements were prepared on
-    sqlite3_stmt *m_statements[5] = {};
+    StatementCache m_statements{m_connection, 5}; // one for each Seek
 };
 
 } // namespace crew

@@ -17,17 +17,9 @@ CrewWriter::CrewWriter(const CrewConnection &connection, CrewReader &reader, con
 {
 }
 
-CrewWriter::~CrewWriter()
-{
-    reset();
-}
-
 void CrewWriter::reset()
 {
-    for (sqlite3_stmt *&statement : m_statements) {
-        sqlite3_finalize(statement);
-        statement = nullptr;
-    }
+    m_statements.finalize();
     m_backedUp = false;
 }
 
@@ -35,36 +27,6 @@ base::Error CrewWriter::checkName(const QString *nome)
 {
     if (nome && nome->isEmpty())
         return base::makeError(base::ZeroLengthName);
-    return {};
-}
-
-base::Error CrewWriter::prepare(bool nome, bool foto, sqlite3_stmt **statement)
-{
-    if (m_generation != m_connection.generation()) {
-        for (sqlite3_stmt *&prepared : m_statements) {
-            sqlite3_finalize(prepared);
-            prepared = nullptr;
-        }
-        m_generation = m_connection.generation();
-    }
-    const int kind = (nome ? 1 : 0) + (foto ? 2 : 0) - 1;
-    sqlite3_stmt *&slot = m_statements[kind];
-    if (!slot) {
-        // OR ABORT overrides a conflict clause of the table's own: REPLACE would delete the other
-        // row that holds the same value. RETURNING gives the row as the update left it, in the
-        // same step.
-        static const char *const assignments[3] = {"\"Nome\" = ?1", "\"Foto\" = ?2", "\"Nome\" = ?1, \"Foto\" = ?2"};
-        const QByteArray sql = QByteArray("UPDATE OR ABORT \"Disponiveis\" SET " + QByteArray(assignments[kind]) + " WHERE %1 = ?3 RETURNING "
-                                   + CrewSchema::Columns)
-                                   .replace("%1", m_rowId);
-        const int rc = sqlite3_prepare_v3(m_connection.handle(), sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(slot);
-            slot = nullptr;
-            return m_connection.fail(rc);
-        }
-    }
-    *statement = slot;
     return {};
 }
 
@@ -93,8 +55,17 @@ base::Error CrewWriter::update(const CrewRecord &asRead, const QString *nome, co
                                "Passe para outro registo e volte a este para ver os dados actuais; depois carregue em "
                                "\"Aceito\" e grave de novo.")});
 
+    // OR ABORT overrides a conflict clause of the table's own: REPLACE would delete the other row
+    // that holds the same value. RETURNING gives the row as the update left it, in the same step.
+    static const char *const assignments[3] = {"\"Nome\" = ?1", "\"Foto\" = ?2", "\"Nome\" = ?1, \"Foto\" = ?2"};
+    const int kind = (nome ? 1 : 0) + (foto ? 2 : 0) - 1;
+    const auto sql = [&] {
+        return QByteArray("UPDATE OR ABORT \"Disponiveis\" SET " + QByteArray(assignments[kind]) + " WHERE %1 = ?3 RETURNING "
+            + CrewSchema::Columns)
+            .replace("%1", m_rowId);
+    };
     sqlite3_stmt *statement = nullptr;
-    if (const base::Error error = prepare(nome, foto, &statement))
+    if (const base::Error error = m_statements.get(kind, sql, Access::Writing, &statement))
         return error;
     const QByteArray name = nome ? nome->toUtf8() : QByteArray();
     int rc = SQLITE_OK;

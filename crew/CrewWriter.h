@@ -7,6 +7,7 @@
 
 #include "base/Error.h"
 #include "crew/CrewRecord.h"
+#include "crew/StatementCache.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,7 +25,6 @@ public:
     // Writes through connection, reads the row back through reader, addresses records by rowId;
     // all must outlive the writer.
     CrewWriter(const CrewConnection &connection, CrewReader &reader, const QByteArray &rowId);
-    ~CrewWriter();
     CrewWriter(const CrewWriter &) = delete;
     CrewWriter &operator=(const CrewWriter &) = delete;
 
@@ -42,13 +42,10 @@ public:
     void reset();
 
 private:
-    base::Error prepare(bool nome, bool foto, sqlite3_stmt **statement);
-
     const CrewConnection &m_connection;
     CrewReader &m_reader;
     const QByteArray &m_rowId;
-    int m_generation = -1; // of the connection the statements were prepared on
-    sqlite3_stmt *m_statements[3] = {};
+    StatementCache m_statements{m_connection, 3}; // Nome, Foto, or both
     bool m_backedUp = false;
 };
 
