@@ -82,6 +82,15 @@ QImage filled(QSize size, QColor colour)
     return image;
 }
 
+// An exported CSV file as if written by hand: the fingerprint column taken out.
+QByteArray withoutFingerprints(const QByteArray &csv)
+{
+    QString text = QString::fromUtf8(csv);
+    text.replace(QStringLiteral(",Impressao\r\n"), QStringLiteral("\r\n"));
+    text.replace(QRegularExpression(QStringLiteral(",[0-9a-f]{64}\r\n")), QStringLiteral("\r\n"));
+    return text.toUtf8();
+}
+
 // A failure is told in one line on standard error.
 bool isOneLine(const QString &text)
 {
@@ -340,10 +349,7 @@ void TripulacaoTest::importPutsBackWhatWasExported()
 
     // Without the fingerprints the rows are matched by rowid and the columns never written,
     // which still hold: the names and photos come back.
-    QByteArray csv = fileBytes(gamePath(QStringLiteral("saida/tripulacao.csv")));
-    csv.replace(",Impressao\r\n", "\r\n");
-    csv = QString::fromUtf8(csv).replace(QRegularExpression(QStringLiteral(",[0-9a-f]{64}\r\n")), QStringLiteral("\r\n")).toUtf8();
-    QVERIFY(writeFile(gamePath(QStringLiteral("saida/tripulacao.csv")), csv));
+    QVERIFY(writeFile(gamePath(QStringLiteral("saida/tripulacao.csv")), withoutFingerprints(fileBytes(gamePath(QStringLiteral("saida/tripulacao.csv"))))));
     result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("saida/tripulacao.csv")});
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
     QVERIFY2(result.out.contains(QStringLiteral("30 registos lidos; 10 alterados.")), qPrintable(result.out));
@@ -367,12 +373,8 @@ void TripulacaoTest::oldExportRenamesNobody()
     maker.start(QStringLiteral(MAKE_CREW_DB), {gamePath(Database), QStringLiteral("5"), QStringLiteral("--photos=bmp,ico,wmf")});
     QVERIFY(maker.waitForFinished(60000) && maker.exitCode() == 0);
     QCOMPARE(run(m_game->path(), {QStringLiteral("exportar"), QStringLiteral("saida")}).exitCode, 0);
-    QByteArray csv = fileBytes(gamePath(QStringLiteral("saida/tripulacao.csv")));
-    if (!fingerprints) {
-        csv.replace(",Impressao\r\n", "\r\n");
-        csv = QString::fromUtf8(csv).replace(QRegularExpression(QStringLiteral(",[0-9a-f]{64}\r\n")), QStringLiteral("\r\n")).toUtf8();
-    }
-    QVERIFY(writeFile(gamePath(QStringLiteral("saida/tripulacao.csv")), csv));
+    if (!fingerprints)
+        QVERIFY(writeFile(gamePath(QStringLiteral("saida/tripulacao.csv")), withoutFingerprints(fileBytes(gamePath(QStringLiteral("saida/tripulacao.csv"))))));
     // Another program deletes record 2; VACUUM gives the rows after it new row ids; a newcomer joins.
     QVERIFY(exec(gamePath(Database), QStringLiteral("DELETE FROM Disponiveis WHERE rowid = 2; VACUUM; "
                                                     "INSERT INTO Disponiveis (Nome, Profissao) VALUES ('Novo Recruta', 'Piloto')")));

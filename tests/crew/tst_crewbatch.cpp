@@ -6,12 +6,16 @@
 #include "crew/CrewStream.h"
 #include "crew/CrewTable.h"
 #include "crew/DatabaseBackup.h"
+#include "crew/RecordFingerprint.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace testing_support;
 
@@ -49,6 +53,7 @@ private slots:
     void batchRefuses();
     void batchRefusesARowChangedSinceItWasRead_data();
     void batchRefusesARowChangedSinceItWasRead();
+    void fingerprintFollowsItsDocumentedEncoding();
     void readingBatchCannotSave();
     void batchAddressesTheRealRowId();
     void batchRefusesAFileReplacedUnderIt_data();
@@ -267,6 +272,33 @@ void CrewBatchTest::batchRefusesARowChangedSinceItWasRead()
         QVERIFY2(error.description.contains(QStringLiteral("outro programa alterou ou apagou")), qPrintable(error.description));
     }
     QCOMPARE(fileBytes(m_path), before);
+}
+
+void CrewBatchTest::fingerprintFollowsItsDocumentedEncoding()
+{
+    QVERIFY(createCrewDatabase(m_path, {},
+        QStringLiteral("CREATE TABLE Disponiveis (Nome, Foto, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress, Fadiga);"
+                       "INSERT INTO Disponiveis VALUES ('Zé', X'0102', NULL, -2, 2.5, '', X'', 0, 'x', 1e300)")));
+    crew::CrewTable table;
+    QVERIFY(!table.open(m_dir->path()));
+    // Each field: its type, its length in 8 bytes big-endian, its value (numbers big-endian).
+    const auto field = [](char type, const QByteArray &value) {
+        QByteArray length(8, '\0');
+        qToBigEndian(quint64(value.size()), length.data());
+        return type + length + value;
+    };
+    const auto number = [](auto value) {
+        QByteArray bytes(8, '\0');
+        quint64 raw = 0;
+        std::memcpy(&raw, &value, sizeof raw);
+        qToBigEndian(raw, bytes.data());
+        return bytes;
+    };
+    const QByteArray encoded = field(3, "Z\xc3\xa9") + field(4, "\x01\x02") + field(5, {}) + field(1, number(qint64(-2)))
+        + field(2, number(2.5)) + field(3, {}) + field(4, {}) + field(1, number(qint64(0))) + field(3, "x")
+        + field(2, number(1e300));
+    QCOMPARE(crew::recordFingerprint(rowAt(table, 1).stored),
+        QCryptographicHash::hash(encoded, QCryptographicHash::Sha256).toHex());
 }
 
 void CrewBatchTest::readingBatchCannotSave()
