@@ -58,8 +58,7 @@ CrewRecord CrewReader::record(sqlite3_stmt *statement)
     CrewRecord row;
     row.bookmark = sqlite3_column_int64(statement, 0);
     // Read before any conversion the texts below make, which would leave the types undefined.
-    for (int column = 1; column <= int(CrewSchema::FieldNames.size()); ++column)
-        row.stored.push_back(storedField(statement, column));
+    row.stored = storedFields(statement, 1, int(CrewSchema::FieldNames.size()));
     row.nome = fieldText(statement, 1);
     const StoredField &foto = row.stored[1];
     if (foto.type == SQLITE_BLOB || foto.type == SQLITE_TEXT) {

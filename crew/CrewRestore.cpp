@@ -131,7 +131,7 @@ base::Error copyPages(sqlite3 *copy, sqlite3 *target, const QString &databasePat
     const int finished = sqlite3_backup_finish(backup);
     rc = rc == SQLITE_DONE ? finished : rc;
     if (rc != SQLITE_OK)
-        return isBusy(rc) ? held(databasePath, QStringLiteral("está a ler")) : sqliteError(target, rc, databasePath);
+        return isBusy(rc) ? held(databasePath, QStringLiteral("está a usar")) : sqliteError(target, rc, databasePath);
     if (wal && resized) {
         // The crew is restored either way; a file left in rollback-journal mode opens as well.
         (void)sqlite3_exec(target, "PRAGMA main.journal_mode = WAL", nullptr, nullptr, nullptr);

@@ -138,10 +138,7 @@ QByteArrayView CrewStream::text(Field field)
 
 std::vector<StoredField> CrewStream::storedFields() const
 {
-    std::vector<StoredField> fields;
-    for (int column = 1; column <= int(CrewSchema::FieldNames.size()); ++column)
-        fields.push_back(storedField(m_current, column));
-    return fields;
+    return crew::storedFields(m_current, 1, int(CrewSchema::FieldNames.size()));
 }
 
 CrewRecord CrewStream::record() const

@@ -31,6 +31,8 @@ QString fieldText(sqlite3_stmt *statement, int column)
     }
 }
 
+namespace {
+
 StoredField storedField(sqlite3_stmt *statement, int column)
 {
     StoredField field;
@@ -60,6 +62,17 @@ StoredField storedField(sqlite3_stmt *statement, int column)
         break;
     }
     return field;
+}
+
+} // namespace
+
+std::vector<StoredField> storedFields(sqlite3_stmt *statement, int firstColumn, int count)
+{
+    std::vector<StoredField> fields;
+    fields.reserve(count);
+    for (int column = firstColumn; column < firstColumn + count; ++column)
+        fields.push_back(storedField(statement, column));
+    return fields;
 }
 
 } // namespace crew

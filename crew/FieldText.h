@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 struct sqlite3_stmt;
 
 namespace crew {
@@ -14,8 +16,9 @@ QString fieldText(sqlite3_stmt *statement, int column);
 
 QString realText(double value);
 
-// A column of the current row exactly as the file holds it (see StoredField). Read before any
-// text of the column, whose conversion would leave its type undefined.
-StoredField storedField(sqlite3_stmt *statement, int column);
+// count columns of the current row from firstColumn on, exactly as the file holds them (see
+// StoredField). Read before any text of the columns, whose conversion would leave their types
+// undefined.
+std::vector<StoredField> storedFields(sqlite3_stmt *statement, int firstColumn, int count);
 
 } // namespace crew
