@@ -101,42 +101,48 @@ QByteArray freeKeptName(const GameFolder &folder)
     }
 }
 
-base::Error held(const QString &databasePath, const QString &how)
+// Another program keeps the restore from going on; why, after the file's name: "está a ser lida".
+base::Error held(const QString &databasePath, const QString &why)
 {
     return base::Error{base::DatabaseLocked,
-        QStringLiteral("Não foi possível repor a cópia: outro programa %1 a base de dados '%2' (o jogo está aberto?). "
-                       "Feche-o e corra o comando de novo.").arg(how, databasePath)};
+        QStringLiteral("Não foi possível repor a cópia: a base de dados '%1' %2 Feche esse programa e corra o comando de novo.")
+            .arg(databasePath, why)};
 }
 
 // Writes every page of copy into target in one step, and so in one write transaction: the game
-// sees the old crew or the restored one, never a mixture. SQLite cannot give a file in WAL mode
-// pages of another size; such a file leaves WAL mode for the copy and goes back to it after,
-// which needs that no other program has it open.
-base::Error copyPages(sqlite3 *copy, sqlite3 *target, const QString &databasePath)
+// sees the old crew or the restored one, never a mixture.
+base::Error backupInto(sqlite3 *copy, sqlite3 *target, const QString &databasePath)
 {
-    const bool wal = pragma(target, "PRAGMA main.journal_mode") == QLatin1String("wal");
-    const bool resized = pragma(target, "PRAGMA main.page_size") != pragma(copy, "PRAGMA main.page_size");
-    if (wal && resized) {
-        const int rc = sqlite3_exec(target, "PRAGMA main.journal_mode = DELETE", nullptr, nullptr, nullptr);
-        if (isBusy(rc) || (rc == SQLITE_OK && pragma(target, "PRAGMA main.journal_mode") == QLatin1String("wal")))
-            return held(databasePath, QStringLiteral("tem aberta (está em modo WAL, com páginas de outro tamanho que as da cópia, e só "
-                                                     "sem outro programa a abri-la pode mudar de tamanho)"));
-        if (rc != SQLITE_OK)
-            return sqliteError(target, rc, databasePath);
-    }
     sqlite3_backup *backup = sqlite3_backup_init(target, "main", copy, "main");
     if (!backup)
         return sqliteError(target, sqlite3_errcode(target), databasePath);
     int rc = sqlite3_backup_step(backup, -1);
     const int finished = sqlite3_backup_finish(backup);
     rc = rc == SQLITE_DONE ? finished : rc;
+    if (isBusy(rc))
+        return held(databasePath, QStringLiteral("está a ser usada por outro programa (o jogo está aberto?)."));
+    return rc == SQLITE_OK ? base::Error{} : sqliteError(target, rc, databasePath);
+}
+
+// As backupInto. SQLite cannot give a file in WAL mode pages of another size: such a file leaves
+// WAL mode for the copy, which needs that no other program has it open, and goes back to it
+// after, whether the copy was written or not.
+base::Error copyPages(sqlite3 *copy, sqlite3 *target, const QString &databasePath)
+{
+    const bool wal = pragma(target, "PRAGMA main.journal_mode") == QLatin1String("wal");
+    if (!wal || pragma(target, "PRAGMA main.page_size") == pragma(copy, "PRAGMA main.page_size"))
+        return backupInto(copy, target, databasePath);
+    const int rc = sqlite3_exec(target, "PRAGMA main.journal_mode = DELETE", nullptr, nullptr, nullptr);
+    if (isBusy(rc) || (rc == SQLITE_OK && pragma(target, "PRAGMA main.journal_mode") == QLatin1String("wal")))
+        return held(databasePath, QStringLiteral("está em modo WAL, com páginas de outro tamanho que as da cópia, e só muda de "
+                                                 "tamanho se nenhum outro programa a tiver aberta; outro programa tem-na aberta "
+                                                 "(o jogo está aberto?)."));
     if (rc != SQLITE_OK)
-        return isBusy(rc) ? held(databasePath, QStringLiteral("está a usar")) : sqliteError(target, rc, databasePath);
-    if (wal && resized) {
-        // The crew is restored either way; a file left in rollback-journal mode opens as well.
-        (void)sqlite3_exec(target, "PRAGMA main.journal_mode = WAL", nullptr, nullptr, nullptr);
-    }
-    return {};
+        return sqliteError(target, rc, databasePath);
+    const base::Error error = backupInto(copy, target, databasePath);
+    // The file is sound either way; one left in rollback-journal mode opens as well.
+    (void)sqlite3_exec(target, "PRAGMA main.journal_mode = WAL", nullptr, nullptr, nullptr);
+    return error;
 }
 
 } // namespace
@@ -222,7 +228,7 @@ base::Error CrewRestore::restore(const QString &gameDirectory, QString *keptName
         if (rc == SQLITE_OK)
             connection.rollback();
         else if (isBusy(rc))
-            return held(databasePath, QStringLiteral("está a ler"));
+            return held(databasePath, QStringLiteral("está a ser lida por outro programa (o jogo está aberto?)."));
         else
             return connection.fail(rc);
     }

@@ -692,6 +692,7 @@ void TripulacaoTest::restoreIntoWalFileOfAnotherPageSize()
                 && !result.err.contains(QStringLiteral("protecção")),
             qPrintable(result.err));
         QCOMPARE(query(gamePath(Database), CrewDump), edited);
+        QCOMPARE(query(gamePath(Database), QStringLiteral("PRAGMA journal_mode")), QStringList{"wal"});
         QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("stshv11.avm.1.bak"))));
         return;
     }
