@@ -11,7 +11,7 @@ namespace crew {
 
 QByteArray recordFingerprint(const std::vector<StoredField> &stored)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     for (const StoredField &field : stored) {
         QByteArray value = field.bytes;
         // Numbers are held in this machine's order; hashed in a fixed one.

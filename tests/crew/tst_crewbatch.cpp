@@ -298,7 +298,7 @@ void CrewBatchTest::fingerprintFollowsItsDocumentedEncoding()
         + field(2, number(2.5)) + field(3, {}) + field(4, {}) + field(1, number(qint64(0))) + field(3, "x")
         + field(2, number(1e300));
     QCOMPARE(crew::recordFingerprint(rowAt(table, 1).stored),
-        QCryptographicHash::hash(encoded, QCryptographicHash::Sha256).toHex());
+        QCryptographicHash::hash(encoded, QCryptographicHash::Blake2b_256).toHex());
 }
 
 void CrewBatchTest::readingBatchCannotSave()
