@@ -194,10 +194,10 @@ base::Error CrewImport::checkIdentity(const CsvRow &row, const crew::CrewRecord 
     if (m_fingerprint < 0 || row.field(m_fingerprint).trimmed().isEmpty())
         return {};
     if (row.field(m_fingerprint).trimmed().compare(crew::recordFingerprint(record.stored), Qt::CaseInsensitive) != 0)
-        return atLine(row.line(), base::makeError(base::DatabaseFailure,
-            {m_table.filePath(), QStringLiteral("o registo %1 mudou depois de o ficheiro ser exportado (outro programa alterou-o, "
-                                                "ou apagou-o e deu o seu rowid a outro astronauta), por isso esta linha já não é "
-                                                "dele. Exporte de novo e refaça as alterações.").arg(record.bookmark)}));
+        return atLine(row.line(), base::Error{base::DatabaseFailure,
+            QStringLiteral("o registo %1 mudou depois de o ficheiro ser exportado (outro programa alterou-o, ou apagou-o e deu o "
+                           "seu rowid a outro astronauta), por isso esta linha já não é dele. Exporte de novo e refaça as "
+                           "alterações.").arg(record.bookmark)});
     *identified = true;
     return {};
 }
@@ -217,11 +217,11 @@ base::Error CrewImport::compare(const CsvRow &row, crew::Bookmark bookmark, bool
         // Without a fingerprint, the unwritten columns are what tells that the row is still the
         // astronaut it was written from.
         if (!identified)
-            return atLine(row.line(), base::makeError(base::DatabaseFailure,
-                {m_table.filePath(), QStringLiteral("o registo %1 não é o astronauta desta linha: %2 no ficheiro ('%3') difere da "
-                                                    "base de dados ('%4'). Exporte de novo e refaça as alterações.")
-                                         .arg(bookmark)
-                                         .arg(columnName, shown(inFileText), shown(storedText))}));
+            return atLine(row.line(), base::Error{base::DatabaseFailure,
+                QStringLiteral("o registo %1 não é o astronauta desta linha: %2 no ficheiro ('%3') difere da base de dados "
+                               "('%4'). Exporte de novo e refaça as alterações.")
+                    .arg(bookmark)
+                    .arg(columnName, shown(inFileText), shown(storedText))});
         ++m_summary.differences;
         *m_report << QStringLiteral("linha %1, registo %2: %3 no ficheiro ('%4') difere da base de dados ('%5'); esta coluna não é gravada.")
                          .arg(row.line())

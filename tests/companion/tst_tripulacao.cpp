@@ -343,7 +343,7 @@ void TripulacaoTest::importPutsBackWhatWasExported()
     // As exported, the fingerprints tell that records 3, 6, ... are no longer as they were.
     Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("saida/tripulacao.csv")});
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("linha 4: ")) && result.err.contains(QStringLiteral("o registo 3 mudou")),
+    QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("linha 4: o registo 3 mudou")),
         qPrintable(result.err));
     QCOMPARE(fileBytes(gamePath(Database)), changed);
 
@@ -384,8 +384,9 @@ void TripulacaoTest::oldExportRenamesNobody()
 
     const Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("saida/tripulacao.csv")});
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro 3197: ")) && result.err.contains(QStringLiteral("linha 3: "))
-            && result.err.contains(QStringLiteral("registo 2")) && result.err.contains(QStringLiteral("Nada foi gravado.")),
+    QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro 3197: "))
+            && result.err.contains(fingerprints ? QStringLiteral("linha 3: o registo 2 mudou") : QStringLiteral("linha 3: o registo 2 não é o astronauta"))
+            && result.err.contains(QStringLiteral("Nada foi gravado.")),
         qPrintable(result.err));
     QCOMPARE(query(gamePath(Database), dump), crew);
     QVERIFY(!QFileInfo::exists(gamePath(Copy)));
@@ -455,8 +456,8 @@ void TripulacaoTest::unwrittenColumnsAreComparedNeverWritten()
     const QByteArray before = fileBytes(gamePath(Database));
     Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv")});
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(result.err.contains(QStringLiteral("linha 3: ")) && result.err.contains(QStringLiteral("o registo 2 não é o astronauta desta linha: "
-                                                                                                   "Profissao no ficheiro ('Astronauta') difere da base de dados ('Piloto')")),
+    QVERIFY2(result.err.contains(QStringLiteral("linha 3: o registo 2 não é o astronauta desta linha: "
+                                                "Profissao no ficheiro ('Astronauta') difere da base de dados ('Piloto')")),
         qPrintable(result.err));
     QCOMPARE(fileBytes(gamePath(Database)), before);
 
@@ -501,6 +502,12 @@ void TripulacaoTest::badRowWritesNothingAndNamesItsLine_data()
     // Each file changes record 1 first, so that a write has happened when the bad row is met.
     QTest::newRow("unknown rowid") << QByteArray("rowid,Nome\n1,Ana Maria\n99,Zé\n") << 3159 << "linha 3: Não existe o registo 99";
     QTest::newRow("empty name") << QByteArray("rowid,Nome\r\n1,Ana Maria\r\n2,\r\n") << 3315 << "linha 3: Têm de dar algum nome";
+    QTest::newRow("a fingerprint the record no longer has")
+        << QByteArray("rowid,Nome,Impressao\n1,Ana Maria,\n2,Bruno Dias," + QByteArray(64, '0') + "\n") << 3197
+        << "linha 3: o registo 2 mudou depois de o ficheiro ser exportado";
+    QTest::newRow("written by hand, an unwritten column of another astronaut")
+        << QByteArray("rowid,Nome,Profissao\n1,Ana Maria,Piloto\n2,Bruno Dias,Astronauta\n") << 3197
+        << "linha 3: o registo 2 não é o astronauta desta linha: Profissao no ficheiro ('Astronauta') difere";
     QTest::newRow("a rowid given twice") << QByteArray("rowid,Nome\n1,First\n2,Bruno\n1,Second\n") << 321
                                          << "linha 4: o registo 1 aparece nas linhas 2 e 4";
     QTest::newRow("missing picture") << QByteArray("rowid,Nome,Foto\n1,Ana Maria,\n2,Bruno,pics/nada.bmp\n") << 53
