@@ -101,7 +101,6 @@ base::Error CrewImport::run(const QString &gameDirectory, const QString &csvPath
     m_mode = mode;
     m_summary = {};
     m_headerRead = false;
-    m_lineOf.clear();
     m_fileName = QDir::toNativeSeparators(csvPath);
     const QFileInfo csvInfo(csvPath);
     m_csvDir = csvInfo.absoluteDir();
@@ -243,10 +242,12 @@ base::Error CrewImport::applyRow(const CsvRow &row)
     if (!rowid)
         return formatError(line, QStringLiteral("o rowid '%1' não é um número de registo.")
                                      .arg(shown(QString::fromUtf8(row.field(m_rowid)))));
-    if (const auto earlier = m_lineOf.constFind(*rowid); earlier != m_lineOf.cend())
+    qint64 earlier = 0;
+    if (const base::Error error = m_batch.claim(*rowid, line, &earlier))
+        return atLine(line, error);
+    if (earlier)
         return formatError(line, QStringLiteral("o registo %1 aparece nas linhas %2 e %3; cada registo só pode aparecer uma vez.")
-                                     .arg(*rowid).arg(*earlier).arg(line));
-    m_lineOf.insert(*rowid, line);
+                                     .arg(*rowid).arg(earlier).arg(line));
     ++m_summary.rows;
 
     // The stored values are compared as bytes, as they are; only what changes is decoded.
@@ -255,8 +256,11 @@ base::Error CrewImport::applyRow(const CsvRow &row)
         return atLine(line, error);
     if (!found)
         return atLine(line, base::makeError(base::InvalidBookmark, {QString::number(*rowid), QString::fromLatin1(crew::CrewSchema::TableName)}));
-    // Read before the texts below, whose conversions would leave the stored types undefined.
-    const crew::CrewRecord asRead = m_records->record();
+    // The row as read is its stored fields, which the save checks; read before the texts below,
+    // whose conversions would leave the stored types undefined.
+    crew::CrewRecord asRead;
+    asRead.bookmark = *rowid;
+    asRead.stored = m_records->storedFields();
     bool identified = false;
     if (const base::Error error = checkIdentity(row, asRead, &identified))
         return error;

@@ -11,7 +11,6 @@
 #include "crew/CrewTable.h"
 
 #include <QDir>
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -71,7 +70,6 @@ private:
     int m_nome = -1;
     int m_foto = -1;
     int m_fingerprint = -1;
-    QHash<qint64, qint64> m_lineOf; // the line that named each rowid
     QList<ComparedColumn> m_compared;
     Summary m_summary;
 };

@@ -4,6 +4,7 @@
 
 #include "base/Error.h"
 #include "crew/CrewRecord.h"
+#include "crew/StatementCache.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,10 +31,16 @@ public:
     // Only with Intent::Writing.
     base::Error save(const CrewRecord &asRead, const QString *nome, const QByteArray *foto);
 
+    // Remembers that the batch was given the record, with tag (the import's line); *earlierTag
+    // is the tag it was given with before, or 0 the first time. Kept in a temporary table of
+    // the connection, so that memory does not grow with the batch.
+    base::Error claim(Bookmark bookmark, qint64 tag, qint64 *earlierTag);
+
     base::Error commit();
 
 private:
     CrewTable *m_table;
+    StatementCache m_claims;
     bool m_open = false;
 };
 

@@ -65,6 +65,7 @@ public:
     static int connect(const GameFolder &folder, const char *fileName, int flags, sqlite3 **db);
 
 private:
+    friend class CrewBatch;
     friend class CrewTable;
     friend class CrewStream;
     friend class DatabaseBackup;

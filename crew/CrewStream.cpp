@@ -1,6 +1,5 @@
 #include "crew/CrewStream.h"
 
-#include "crew/CrewReader.h"
 #include "crew/CrewSchema.h"
 #include "crew/CrewTable.h"
 #include "crew/FieldText.h"
@@ -139,11 +138,6 @@ QByteArrayView CrewStream::text(Field field)
 std::vector<StoredField> CrewStream::storedFields() const
 {
     return crew::storedFields(m_current, 1, int(CrewSchema::FieldNames.size()));
-}
-
-CrewRecord CrewStream::record() const
-{
-    return CrewReader::record(m_current);
 }
 
 QByteArrayView CrewStream::foto() const

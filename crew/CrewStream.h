@@ -57,8 +57,6 @@ public:
     QByteArrayView text(Field field);
     // The ten fields exactly as stored, read before any text() of the row.
     std::vector<StoredField> storedFields() const;
-    // The whole row as CrewReader reads it, read before any text() of the row.
-    CrewRecord record() const;
     // Foto's exact bytes; empty when NULL.
     QByteArrayView foto() const;
 

@@ -32,7 +32,7 @@ public:
     static base::Error checkName(const QString *nome);
 
     // Within a write transaction of the connection: writes nome and foto, where given, into the
-    // row asRead was read from, and nothing else; nothing at all unless that row still holds
+    // row asRead was read from (its bookmark and stored fields are what count), and nothing else; nothing at all unless that row still holds
     // every stored field asRead holds (another program may have changed it, or deleted it and
     // given its row id to another astronaut), nor when checkName refuses the name or the field
     // would store it changed. *saved is then the row as it now is.
