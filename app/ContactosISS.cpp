@@ -268,13 +268,6 @@ void ContactosISS::cmdUpdate_Click()
     if (m_ended || !m_controls.cmdUpdate->isEnabled())
         return;
     m_nameToSave = m_controls.Text3->text();
-    if (m_nameToSave.isEmpty()) {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Info."), QStringLiteral("Têm de dar algum nome ao Astronauta"),
-            QMessageBox::Ok, this);
-        box.exec();
-        m_controls.Text3->setFocus();
-        return;
-    }
     if (const base::Error error = m_navigator.edit()) {
         reportUntrapped(error);
         return;
@@ -285,6 +278,14 @@ void ContactosISS::cmdUpdate_Click()
         // The first save copies the whole file; any save may wait on another program's lock.
         const BusyCursor busy;
         error = m_navigator.saveAndReposition(m_nameToSave, foto);
+    }
+    if (error.number == base::ZeroLengthName) {
+        // The crew layer's rule, told in the design's own box.
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Info."), QStringLiteral("Têm de dar algum nome ao Astronauta"),
+            QMessageBox::Ok, this);
+        box.exec();
+        m_controls.Text3->setFocus();
+        return;
     }
     if (error) {
         // Still editing: nothing was written, and the edit stays in the controls so "Grava" can be

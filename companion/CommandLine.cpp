@@ -4,9 +4,9 @@
 #include "companion/CrewColumns.h"
 #include "companion/CrewExport.h"
 #include "companion/CrewImport.h"
-#include "companion/CrewRestore.h"
 #include "companion/PhotoFitting.h"
 #include "companion/PrintableText.h"
+#include "crew/CrewRestore.h"
 #include "crew/CrewTable.h"
 #include "crew/DatabaseBackup.h"
 #include "pictures/PhotoBox.h"
@@ -130,7 +130,7 @@ int runImport(const QString &gameDirectory, const QString &csvPath, bool verify,
 int runRestore(const QString &gameDirectory, QTextStream &out)
 {
     QString kept;
-    if (const base::Error error = restoreCrew(gameDirectory, &kept))
+    if (const base::Error error = crew::CrewRestore::restore(gameDirectory, &kept))
         return failure(error, QStringLiteral(" Nada foi alterado."));
     const QString database = QString::fromLatin1(crew::CrewTable::DatabaseName);
     out << QStringLiteral("A cópia '%1' foi reposta como '%2'.").arg(crew::DatabaseBackup::backupPath(database), database);

@@ -8,6 +8,7 @@
 #include "companion/ProgressLine.h"
 #include "crew/CrewStream.h"
 #include "crew/CrewTable.h"
+#include "crew/RecordFingerprint.h"
 #include "pictures/PictureDecoder.h"
 
 #include <QDir>
@@ -42,6 +43,7 @@ void writeHeader(CsvWriter *csv)
     for (int field = 0; field < crew::CrewStream::FieldCount; ++field)
         csv->field(QByteArrayView(crew::CrewStream::fieldName(crew::CrewStream::Field(field))));
     csv->field(QByteArrayView(FotoColumn));
+    csv->field(QByteArrayView(FingerprintColumn));
     csv->endRow();
 }
 
@@ -120,6 +122,8 @@ base::Error exportCrew(const QString &gameDirectory, const QString &target, Expo
         if (!hasRow)
             break;
         const crew::Bookmark bookmark = stream.bookmark();
+        // Before the texts, whose conversions would leave the stored types undefined.
+        const QByteArray fingerprint = crew::recordFingerprint(stream.storedFields());
         csv.field(bookmark);
         for (int field = 0; field < crew::CrewStream::FieldCount; ++field)
             csv.field(stream.text(crew::CrewStream::Field(field)));
@@ -141,6 +145,7 @@ base::Error exportCrew(const QString &gameDirectory, const QString &target, Expo
                 return error;
             ++summary->photos;
         }
+        csv.field(fingerprint);
         csv.endRow();
         if (row.size() >= WriteBlockBytes) {
             if (const base::Error error = csvFile.write(row))

@@ -6,6 +6,7 @@
 #include "companion/PrintableText.h"
 #include "companion/ProgressLine.h"
 #include "crew/DatabaseBackup.h"
+#include "crew/RecordFingerprint.h"
 #include "pictures/PictureDecoder.h"
 #include "pictures/PictureFile.h"
 
@@ -146,12 +147,12 @@ base::Error CrewImport::readHeader(const CsvRow &row)
         return {};
     m_headerRead = true;
     m_columnCount = row.size();
-    m_rowid = m_nome = m_foto = -1;
+    m_rowid = m_nome = m_foto = m_fingerprint = -1;
     m_compared.clear();
     QStringList known = {QString::fromLatin1(RowidColumn)};
     for (int field = 0; field < crew::CrewStream::FieldCount; ++field)
         known << QString::fromLatin1(crew::CrewStream::fieldName(crew::CrewStream::Field(field)));
-    known << QString::fromLatin1(FotoColumn);
+    known << QString::fromLatin1(FotoColumn) << QString::fromLatin1(FingerprintColumn);
     for (int index = 0; index < row.size(); ++index) {
         const QString name = QString::fromUtf8(row.field(index)).trimmed();
         int *slot = nullptr;
@@ -160,6 +161,8 @@ base::Error CrewImport::readHeader(const CsvRow &row)
             slot = &m_rowid;
         else if (name.compare(QLatin1StringView(FotoColumn), Qt::CaseInsensitive) == 0)
             slot = &m_foto;
+        else if (name.compare(QLatin1StringView(FingerprintColumn), Qt::CaseInsensitive) == 0)
+            slot = &m_fingerprint;
         else if (name.compare(QLatin1StringView(crew::CrewStream::fieldName(crew::CrewStream::Nome)), Qt::CaseInsensitive) == 0)
             slot = &m_nome;
         for (int field = crew::CrewStream::Profissao; !slot && field < crew::CrewStream::FieldCount; ++field) {
@@ -186,7 +189,21 @@ base::Error CrewImport::readHeader(const CsvRow &row)
     return {};
 }
 
-void CrewImport::compare(const CsvRow &row, crew::Bookmark bookmark)
+base::Error CrewImport::checkIdentity(const CsvRow &row, const crew::CrewRecord &record, bool *identified) const
+{
+    *identified = false;
+    if (m_fingerprint < 0 || row.field(m_fingerprint).trimmed().isEmpty())
+        return {};
+    if (row.field(m_fingerprint).trimmed().compare(crew::recordFingerprint(record.stored), Qt::CaseInsensitive) != 0)
+        return atLine(row.line(), base::Error{base::DatabaseFailure,
+            QStringLiteral("o registo %1 mudou depois de o ficheiro ser exportado (outro programa alterou-o, ou apagou-o e deu o "
+                           "seu rowid a outro astronauta), por isso esta linha já não é dele. Exporte de novo e refaça as "
+                           "alterações.").arg(record.bookmark)});
+    *identified = true;
+    return {};
+}
+
+base::Error CrewImport::compare(const CsvRow &row, crew::Bookmark bookmark, bool identified)
 {
     for (const ComparedColumn &column : std::as_const(m_compared)) {
         const QByteArrayView inFile = row.field(column.index);
@@ -197,13 +214,23 @@ void CrewImport::compare(const CsvRow &row, crew::Bookmark bookmark)
         const QString storedText = QString::fromUtf8(stored);
         if (sameValue(inFileText, storedText))
             continue;
+        const QString columnName = QLatin1StringView(crew::CrewStream::fieldName(column.field));
+        // Without a fingerprint, the unwritten columns are what tells that the row is still the
+        // astronaut it was written from.
+        if (!identified)
+            return atLine(row.line(), base::Error{base::DatabaseFailure,
+                QStringLiteral("o registo %1 não é o astronauta desta linha: %2 no ficheiro ('%3') difere da base de dados "
+                               "('%4'). Exporte de novo e refaça as alterações.")
+                    .arg(bookmark)
+                    .arg(columnName, shown(inFileText), shown(storedText))});
         ++m_summary.differences;
         *m_report << QStringLiteral("linha %1, registo %2: %3 no ficheiro ('%4') difere da base de dados ('%5'); esta coluna não é gravada.")
                          .arg(row.line())
                          .arg(bookmark)
-                         .arg(QLatin1StringView(crew::CrewStream::fieldName(column.field)), shown(inFileText), shown(storedText))
+                         .arg(columnName, shown(inFileText), shown(storedText))
                   << '\n';
     }
+    return {};
 }
 
 base::Error CrewImport::applyRow(const CsvRow &row)
@@ -217,6 +244,12 @@ base::Error CrewImport::applyRow(const CsvRow &row)
     if (!rowid)
         return formatError(line, QStringLiteral("o rowid '%1' não é um número de registo.")
                                      .arg(shown(QString::fromUtf8(row.field(m_rowid)))));
+    qint64 earlier = 0;
+    if (const base::Error error = m_batch.claim(*rowid, line, &earlier))
+        return atLine(line, error);
+    if (earlier)
+        return formatError(line, QStringLiteral("o registo %1 aparece nas linhas %2 e %3; cada registo só pode aparecer uma vez.")
+                                     .arg(*rowid).arg(earlier).arg(line));
     ++m_summary.rows;
 
     // The stored values are compared as bytes, as they are; only what changes is decoded.
@@ -224,7 +257,15 @@ base::Error CrewImport::applyRow(const CsvRow &row)
     if (const base::Error error = m_records->seek(*rowid, &found))
         return atLine(line, error);
     if (!found)
-        return atLine(line, base::makeError(base::InvalidBookmark, {QString::number(*rowid), QString::fromLatin1(crew::CrewTable::TableName)}));
+        return atLine(line, base::makeError(base::InvalidBookmark, {QString::number(*rowid), QString::fromLatin1(crew::CrewSchema::TableName)}));
+    // The row as read is its stored fields, which the save checks; read before the texts below,
+    // whose conversions would leave the stored types undefined.
+    crew::CrewRecord asRead;
+    asRead.bookmark = *rowid;
+    asRead.stored = m_records->storedFields();
+    bool identified = false;
+    if (const base::Error error = checkIdentity(row, asRead, &identified))
+        return error;
 
     QString nome;
     QString storedName;
@@ -256,13 +297,15 @@ base::Error CrewImport::applyRow(const CsvRow &row)
         }
     }
 
-    compare(row, *rowid);
-    const bool nameEmpty = hasName && row.field(m_nome).isEmpty();
+    if (const base::Error error = compare(row, *rowid, identified))
+        return error;
+    // The name in the file is what "Grava" would write with the photo, changed or not.
+    const QString nameInFile = nameChanged ? nome : QString::fromUtf8(hasName ? row.field(m_nome) : QByteArrayView());
     m_records->release();
     if (!nameChanged && !photoChanged)
         return {};
-    if (nameEmpty)
-        return atLine(line, base::makeError(base::ZeroLengthName));
+    if (const base::Error error = crew::CrewWriter::checkName(hasName ? &nameInFile : nullptr))
+        return atLine(line, error);
     ++m_summary.changed;
     if (m_mode == Mode::Verify) {
         if (nameChanged)
@@ -273,7 +316,7 @@ base::Error CrewImport::applyRow(const CsvRow &row)
                              .arg(line).arg(*rowid).arg(shown(photoPath)).arg(picture.bytes.size()) << '\n';
         return {};
     }
-    if (const base::Error error = m_batch.save(*rowid, nameChanged ? &nome : nullptr, photoChanged ? &picture.bytes : nullptr))
+    if (const base::Error error = m_batch.save(asRead, nameChanged ? &nome : nullptr, photoChanged ? &picture.bytes : nullptr))
         return atLine(line, error);
     return {};
 }

@@ -1,5 +1,8 @@
 // "importar": names and photos from a CSV file into the records named by rowid, with the
-// rules of "Grava", in one transaction: every row is applied or none.
+// rules of "Grava", in one transaction: every row is applied or none. A row applies only to
+// the astronaut it was written from: one whose fingerprint (as exported) no longer matches the
+// record, or, without a fingerprint, whose unwritten columns differ from the record's, is
+// refused, as is a rowid given twice.
 #pragma once
 
 #include "base/Error.h"
@@ -27,11 +30,11 @@ public:
     struct Summary {
         qint64 rows = 0;        // records named in the file
         qint64 changed = 0;     // records whose name or photo changes
-        qint64 differences = 0; // values of unwritten columns that differ from the database
+        qint64 differences = 0; // values of unwritten columns that differ from a record the fingerprint matched
     };
 
     // Tells each change (in Verify mode) and each difference in a column that is never
-    // written, one line each, on report.
+    // written of a record its fingerprint matched, one line each, on report.
     explicit CrewImport(QTextStream *report);
 
     // Reads csvPath (photo paths relative to it) and, in Apply mode, saves every change into
@@ -51,7 +54,8 @@ private:
     base::Error applyRow(const CsvRow &row);
     base::Error atLine(qint64 line, const base::Error &error) const;
     base::Error formatError(qint64 line, const QString &reason) const;
-    void compare(const CsvRow &row, crew::Bookmark bookmark);
+    base::Error compare(const CsvRow &row, crew::Bookmark bookmark, bool identified);
+    base::Error checkIdentity(const CsvRow &row, const crew::CrewRecord &record, bool *identified) const;
 
     QTextStream *m_report;
     Mode m_mode = Mode::Apply;
@@ -65,6 +69,7 @@ private:
     int m_rowid = -1;
     int m_nome = -1;
     int m_foto = -1;
+    int m_fingerprint = -1;
     QList<ComparedColumn> m_compared;
     Summary m_summary;
 };

@@ -1,5 +1,6 @@
 #include "crew/CrewStream.h"
 
+#include "crew/CrewSchema.h"
 #include "crew/CrewTable.h"
 #include "crew/FieldText.h"
 #include "crew/SqliteError.h"
@@ -21,7 +22,7 @@ int columnOf(CrewStream::Field field)
 } // namespace
 
 CrewStream::CrewStream(const CrewTable &table)
-    : m_db(table.handle()), m_filePath(table.filePath()), m_rowId(table.rowIdName())
+    : m_db(table.connection().handle()), m_filePath(table.filePath()), m_rowId(table.rowIdName())
 {
 }
 
@@ -34,13 +35,12 @@ CrewStream::~CrewStream()
 const char *CrewStream::fieldName(Field field)
 {
     // The table's fields, Foto left out.
-    return CrewTable::FieldNames[field == Nome ? 0 : int(field) + 1];
+    return CrewSchema::FieldNames[field == Nome ? 0 : int(field) + 1];
 }
 
 QByteArray CrewStream::statement(const char *clause) const
 {
-    QByteArray sql = QByteArray(CrewTable::SelectColumns) + clause;
-    return sql.replace("%1", m_rowId);
+    return QByteArray(CrewSchema::select(m_rowId) + clause).replace("%1", m_rowId);
 }
 
 base::Error CrewStream::fail(int resultCode) const
@@ -133,6 +133,11 @@ QByteArrayView CrewStream::text(Field field)
     // Integers come back in decimal, text as stored, NULL as nothing.
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_current, column));
     return QByteArrayView(bytes, sqlite3_column_bytes(m_current, column));
+}
+
+std::vector<StoredField> CrewStream::storedFields() const
+{
+    return crew::storedFields(m_current, 1, int(CrewSchema::FieldNames.size()));
 }
 
 QByteArrayView CrewStream::foto() const

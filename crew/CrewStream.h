@@ -13,6 +13,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <vector>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -53,6 +55,8 @@ public:
     // A field as UTF-8 text, as a label shows it (see fieldText): NULL as empty, integers in
     // decimal, reals in their shortest exact form, text as stored.
     QByteArrayView text(Field field);
+    // The ten fields exactly as stored, read before any text() of the row.
+    std::vector<StoredField> storedFields() const;
     // Foto's exact bytes; empty when NULL.
     QByteArrayView foto() const;
 

@@ -4,7 +4,8 @@
 #include "base/InputFile.h"
 #include "base/OutputFile.h"
 #include "base/SystemError.h"
-#include "crew/CrewTable.h"
+#include "crew/CrewConnection.h"
+#include "crew/CrewSchema.h"
 #include "crew/DescriptorVfs.h"
 #include "crew/FieldText.h"
 #include "crew/GameFolder.h"
@@ -23,7 +24,7 @@ namespace crew {
 
 namespace {
 
-const QByteArray BackupName = QByteArray(CrewTable::DatabaseName) + ".bak";
+const QByteArray BackupName = QByteArray(CrewSchema::DatabaseName) + ".bak";
 const QByteArray PartName = BackupName + ".part";
 
 base::Error inTheWay(const GameFolder &folder, const QByteArray &name, const QString &what)
@@ -61,7 +62,7 @@ base::Error unsoundness(int descriptor, qint64 *records)
     sqlite3_finalize(statement);
     statement = nullptr;
     if (!problem) {
-        const base::Error schema = CrewTable::checkSchema(db, QString(), QString(), nullptr);
+        const base::Error schema = CrewSchema::check(db, QString(), QString(), nullptr);
         if (schema.number == base::TableNotFound || schema.number == base::FieldNotFound)
             problem = {schema.number, QStringLiteral("não tem a tabela 'Disponiveis' com os seus campos")};
         else if (schema)
@@ -111,19 +112,20 @@ base::Error cannotCreatePart(const GameFolder &folder, const QByteArray &name, i
 }
 
 // The live file is what was copied: a copy that does not pass is a copy of a damaged file.
-base::Error damaged(const CrewTable &table, const QString &why)
+base::Error damaged(const CrewConnection &connection, const QString &why)
 {
     return base::makeError(base::DatabaseFailure,
-        {table.filePath(), QStringLiteral("o ficheiro está vazio ou danificado (%1), por isso não foi feita a cópia de "
+        {connection.filePath(), QStringLiteral("o ficheiro está vazio ou danificado (%1), por isso não foi feita a cópia de "
                                           "segurança e nada foi gravado. Reponha o ficheiro a partir de uma cópia, ou "
                                           "reinstale o jogo.").arg(why)});
 }
 
-// Copies the live database, as one snapshot, into the open part file; *records gets the live
+// Copies the live database, read through live (the connection's own), as one snapshot, into the
+// open part file; *records gets the live
 // file's number of records in that snapshot.
-base::Error copyInto(const CrewTable &table, const QByteArray &name, int part, qint64 *records)
+base::Error copyInto(const CrewConnection &connection, sqlite3 *live, const QByteArray &name, int part, qint64 *records)
 {
-    const GameFolder &folder = table.folder();
+    const GameFolder &folder = connection.folder();
     const QString target = folder.displayName(name.constData());
     const char *vfs = descriptorVfs();
     if (!vfs)
@@ -138,22 +140,18 @@ base::Error copyInto(const CrewTable &table, const QByteArray &name, int part, q
         return error;
     }
 
-    sqlite3 *live = table.handle();
     // The backup interface cannot read through a connection that holds the write lock, as a
     // batch of saves does before its first write; a second connection to the file can, since
     // nothing has been written yet.
     sqlite3 *reader = nullptr;
     if (!sqlite3_get_autocommit(live)) {
-        rc = sqlite3_open_v2(folder.sqliteName(CrewTable::DatabaseName).constData(), &reader, SQLITE_OPEN_READONLY,
-            folder.sqliteVfs());
+        rc = CrewConnection::connect(folder, CrewSchema::DatabaseName, SQLITE_OPEN_READONLY, &reader);
         if (rc != SQLITE_OK) {
-            const base::Error error = sqliteError(reader, rc, table.filePath(), Access::Reading);
+            const base::Error error = sqliteError(reader, rc, connection.filePath(), Access::Reading);
             sqlite3_close(reader);
             sqlite3_close(copy);
             return error;
         }
-        sqlite3_extended_result_codes(reader, 1);
-        sqlite3_busy_timeout(reader, CrewTable::BusyTimeoutMs);
         live = reader;
     }
     // The count and the copy are read in one transaction, so they see the same records.
@@ -164,9 +162,9 @@ base::Error copyInto(const CrewTable &table, const QByteArray &name, int part, q
     if (rc == SQLITE_OK)
         rc = sqlite3_step(count);
     base::Error error;
-    // The second connection found the file by its name: it must be the one the table opened.
+    // The second connection found the file by its name: it must be the one the connection opened.
     if (rc == SQLITE_ROW && reader)
-        error = table.checkSameFile();
+        error = connection.checkSameFile();
     if (!error && rc == SQLITE_ROW) {
         *records = sqlite3_column_int64(count, 0);
         sqlite3_backup *backup = sqlite3_backup_init(copy, "main", live, "main");
@@ -178,15 +176,15 @@ base::Error copyInto(const CrewTable &table, const QByteArray &name, int part, q
             rc = rc == SQLITE_DONE ? finish : rc;
             const int code = rc & 0xff;
             if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-                error = sqliteError(live, rc, table.filePath());
+                error = sqliteError(live, rc, connection.filePath());
             else if (rc != SQLITE_OK)
                 error = sqliteError(copy, rc, target);
         }
     } else if (!error) {
         const int code = rc & 0xff;
         error = code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_IOERR || code == SQLITE_NOMEM
-            ? sqliteError(live, rc, table.filePath())
-            : damaged(table, QString::fromUtf8(sqlite3_errmsg(live)));
+            ? sqliteError(live, rc, connection.filePath())
+            : damaged(connection, QString::fromUtf8(sqlite3_errmsg(live)));
     }
     sqlite3_finalize(count);
     if (!sqlite3_get_autocommit(live))
@@ -198,12 +196,12 @@ base::Error copyInto(const CrewTable &table, const QByteArray &name, int part, q
     return error;
 }
 
-// Writes a checked copy of the table's database under name in its folder, never in an existing
+// Writes a checked copy of the connection's database under name in its folder, never in an existing
 // file's place; *taken tells that another file had the name by then.
-base::Error writeCopy(const CrewTable &table, const QByteArray &name, bool *taken)
+base::Error writeCopy(const CrewConnection &connection, sqlite3 *live, const QByteArray &name, bool *taken)
 {
     *taken = false;
-    const GameFolder &folder = table.folder();
+    const GameFolder &folder = connection.folder();
     // Created here or not at all: an existing file or link of that name is never written.
     const int descriptor = base::OutputFile::createPart(folder.descriptor(), PartName.constData(), 0600);
     if (descriptor < 0)
@@ -223,17 +221,17 @@ base::Error writeCopy(const CrewTable &table, const QByteArray &name, bool *take
     };
 
     qint64 liveRecords = 0;
-    if (const base::Error error = copyInto(table, name, part.get(), &liveRecords))
+    if (const base::Error error = copyInto(connection, live, name, part.get(), &liveRecords))
         return discard(error);
     qint64 copyRecords = -1;
     if (const base::Error problem = unsoundness(part.get(), &copyRecords))
-        return discard(damaged(table, problem.description));
+        return discard(damaged(connection, problem.description));
     if (copyRecords != liveRecords)
-        return discard(damaged(table, QStringLiteral("a cópia tem %1 registos e o ficheiro %2").arg(copyRecords).arg(liveRecords)));
+        return discard(damaged(connection, QStringLiteral("a cópia tem %1 registos e o ficheiro %2").arg(copyRecords).arg(liveRecords)));
     // Private while it was written; once whole, as readable as the file it copies.
-    struct stat live {};
-    if (folder.status(CrewTable::DatabaseName, true, &live))
-        ::fchmod(part.get(), live.st_mode & 0666);
+    struct stat liveFile {};
+    if (folder.status(CrewSchema::DatabaseName, true, &liveFile))
+        ::fchmod(part.get(), liveFile.st_mode & 0666);
     if (::fsync(part.get()) != 0)
         return discard(base::makeError(base::DiskIo,
             {folder.displayName(PartName.constData()), QString::fromLocal8Bit(std::strerror(errno))}));
@@ -276,28 +274,28 @@ void DatabaseBackup::removeLeftover(const GameFolder &folder)
         ::unlinkat(folder.descriptor(), PartName.constData(), 0);
 }
 
-base::Error DatabaseBackup::ensure(const CrewTable &table)
+base::Error DatabaseBackup::ensure(const CrewConnection &connection)
 {
-    if (const base::Error error = table.checkSameFile())
+    if (const base::Error error = connection.checkSameFile())
         return error;
-    const GameFolder &folder = table.folder();
+    const GameFolder &folder = connection.folder();
     struct stat info {};
     if (folder.status(BackupName.constData(), false, &info))
         return checkExisting(folder);
     if (errno != ENOENT)
         return base::makeError(base::FileAccess, {folder.displayName(BackupName.constData())});
     bool taken = false;
-    const base::Error error = writeCopy(table, BackupName, &taken);
+    const base::Error error = writeCopy(connection, connection.handle(), BackupName, &taken);
     // Another program made a ".bak" in the meantime: it counts if it is sound.
     return taken ? checkExisting(folder) : error;
 }
 
-base::Error DatabaseBackup::keepCopy(const CrewTable &table, const char *fileName)
+base::Error DatabaseBackup::keepCopy(const CrewConnection &connection, const char *fileName)
 {
-    if (const base::Error error = table.checkSameFile())
+    if (const base::Error error = connection.checkSameFile())
         return error;
     bool taken = false;
-    return writeCopy(table, fileName, &taken);
+    return writeCopy(connection, connection.handle(), fileName, &taken);
 }
 
 base::Error DatabaseBackup::check(const GameFolder &folder, const char *fileName)

@@ -6,7 +6,7 @@
 
 namespace crew {
 
-class CrewTable;
+class CrewConnection;
 class GameFolder;
 
 // Keeps a copy of the untouched database beside it ("<file>.bak") so the player can always go
@@ -22,14 +22,14 @@ class DatabaseBackup
 public:
     static QString backupPath(const QString &databasePath);
 
-    // Makes the copy of the table's database unless a sound one exists. Nothing is copied from
-    // a file that is no longer the one the table opened, nor from an empty or damaged one. The
-    // table's connection may hold a write transaction in which nothing has been written yet.
-    static base::Error ensure(const CrewTable &table);
+    // Makes the copy of the connection's database unless a sound one exists. Nothing is copied from
+    // a file that is no longer the one the connection opened, nor from an empty or damaged one. The
+    // connection may hold a write transaction in which nothing has been written yet.
+    static base::Error ensure(const CrewConnection &connection);
 
-    // Makes a copy of the table's database as ensure does, under fileName in its folder (any
+    // Makes a copy of the connection's database as ensure does, under fileName in its folder (any
     // name but the crew file's own), and fails with FileAlreadyExists when that name is taken.
-    static base::Error keepCopy(const CrewTable &table, const char *fileName);
+    static base::Error keepCopy(const CrewConnection &connection, const char *fileName);
 
     // Whether fileName in the folder is a copy that counts: a regular file, not reached through
     // a link, not empty, whose database passes SQLite's integrity check and holds the crew table

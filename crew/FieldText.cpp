@@ -31,4 +31,48 @@ QString fieldText(sqlite3_stmt *statement, int column)
     }
 }
 
+namespace {
+
+StoredField storedField(sqlite3_stmt *statement, int column)
+{
+    StoredField field;
+    field.type = sqlite3_column_type(statement, column);
+    switch (field.type) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 value = sqlite3_column_int64(statement, column);
+        field.bytes = QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        const double value = sqlite3_column_double(statement, column);
+        field.bytes = QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+        break;
+    }
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        field.bytes = QByteArray(text, sqlite3_column_bytes(statement, column));
+        break;
+    }
+    case SQLITE_BLOB: {
+        const auto *blob = static_cast<const char *>(sqlite3_column_blob(statement, column));
+        field.bytes = QByteArray(blob, sqlite3_column_bytes(statement, column));
+        break;
+    }
+    default:
+        break;
+    }
+    return field;
+}
+
+} // namespace
+
+std::vector<StoredField> storedFields(sqlite3_stmt *statement, int firstColumn, int count)
+{
+    std::vector<StoredField> fields;
+    fields.reserve(count);
+    for (int column = firstColumn; column < firstColumn + count; ++column)
+        fields.push_back(storedField(statement, column));
+    return fields;
+}
+
 } // namespace crew

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "crew/CrewRecord.h"
+
 #include <QString>
+
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -11,5 +15,10 @@ namespace crew {
 QString fieldText(sqlite3_stmt *statement, int column);
 
 QString realText(double value);
+
+// count columns of the current row from firstColumn on, exactly as the file holds them (see
+// StoredField). Read before any text of the columns, whose conversion would leave their types
+// undefined.
+std::vector<StoredField> storedFields(sqlite3_stmt *statement, int firstColumn, int count);
 
 } // namespace crew

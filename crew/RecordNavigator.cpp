@@ -10,7 +10,6 @@ base::Error RecordNavigator::open(const QString &directory)
 {
     m_current.reset();
     m_editing = false;
-    m_backedUp = false;
     if (const base::Error error = m_table.open(directory))
         return error;
     DatabaseBackup::removeLeftover(m_table.folder());
@@ -81,11 +80,6 @@ base::Error RecordNavigator::saveBoundFields(const QString &nome, const QByteArr
 {
     if (!m_current)
         return base::makeError(base::NoCurrentRecord);
-    if (!m_backedUp) {
-        if (const base::Error error = DatabaseBackup::ensure(m_table))
-            return error;
-        m_backedUp = true;
-    }
     if (const base::Error error = m_table.save(&*m_current, nome, foto))
         return error;
     m_editing = false;

@@ -62,7 +62,6 @@ private:
     CrewTable m_table;
     std::optional<CrewRecord> m_current;
     bool m_editing = false;
-    bool m_backedUp = false;
 };
 
 } // namespace crew

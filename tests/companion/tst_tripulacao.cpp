@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,6 +106,15 @@ QImage filled(QSize size, QColor colour)
     return image;
 }
 
+// An exported CSV file as if written by hand: the fingerprint column taken out.
+QByteArray withoutFingerprints(const QByteArray &csv)
+{
+    QString text = QString::fromUtf8(csv);
+    text.replace(QStringLiteral(",Impressao\r\n"), QStringLiteral("\r\n"));
+    text.replace(QRegularExpression(QStringLiteral(",[0-9a-f]{64}\r\n")), QStringLiteral("\r\n"));
+    return text.toUtf8();
+}
+
 // A failure is told in one line on standard error.
 bool isOneLine(const QString &text)
 {
@@ -148,6 +159,8 @@ private slots:
     void exportWritesEveryRecordAndPhoto();
     void roundTripLeavesTheCrewIdentical();
     void importPutsBackWhatWasExported();
+    void oldExportRenamesNobody_data();
+    void oldExportRenamesNobody();
     void editedCsvAppliesExactlyTheIntendedChanges_data();
     void editedCsvAppliesExactlyTheIntendedChanges();
     void unwrittenColumnsAreComparedNeverWritten();
@@ -166,8 +179,12 @@ private slots:
 
     void restoreBringsBackTheOriginal();
     void restoreReplacesAFileThatIsNoDatabase();
+    void restoreIntoWalFileOfAnotherPageSize_data();
+    void restoreIntoWalFileOfAnotherPageSize();
     void restoreRefusesADamagedCopy_data();
     void restoreRefusesADamagedCopy();
+    void killedMidwayLeavesTheOldCrewOrTheNew_data();
+    void killedMidwayLeavesTheOldCrewOrTheNew();
     void lockHeldByAnotherProgramChangesNothing_data();
     void lockHeldByAnotherProgramChangesNothing();
 
@@ -271,7 +288,7 @@ void TripulacaoTest::exportWritesEveryRecordAndPhoto()
     QVERIFY(result.err.isEmpty());
 
     const QByteArray csv = fileBytes(gamePath(QStringLiteral("saida/tripulacao.csv")));
-    QVERIFY(csv.startsWith("\xEF\xBB\xBFrowid,Nome,Profissao,Valor,StatusA,StatusB,Area,Saude,Stress,Fadiga,Foto\r\n"));
+    QVERIFY(csv.startsWith("\xEF\xBB\xBFrowid,Nome,Profissao,Valor,StatusA,StatusB,Area,Saude,Stress,Fadiga,Foto,Impressao\r\n"));
     const QList<QByteArray> lines = csv.sliced(3).split('\n');
     // Each value as the editor's labels show it: a real without a fraction has no ".0".
     QStringList columns{QStringLiteral("rowid")};
@@ -282,8 +299,15 @@ void TripulacaoTest::exportWritesEveryRecordAndPhoto()
         QStringLiteral("SELECT %1 || ',' FROM Disponiveis ORDER BY rowid").arg(columns.join(QStringLiteral(" || ',' || "))));
     QCOMPARE(lines.size(), rows.size() + 2); // header, rows, and nothing after the last CR LF
     QStringList kinds;
+    QStringList fingerprints;
     for (int i = 0; i < rows.size(); ++i) {
-        const QString line = QString::fromUtf8(lines[i + 1]).chopped(1);
+        QString line = QString::fromUtf8(lines[i + 1]).chopped(1);
+        // Last, each row's fingerprint: 64 hexadecimal digits, one of its own.
+        const QString fingerprint = line.section(u',', -1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(fingerprint).hasMatch(), qPrintable(line));
+        QVERIFY(!fingerprints.contains(fingerprint));
+        fingerprints << fingerprint;
+        line.chop(fingerprint.size() + 1);
         QVERIFY2(line.startsWith(rows[i]), qPrintable(line + QStringLiteral(" / ") + rows[i]));
         const QString photo = line.mid(rows[i].size());
         const int rowid = rows[i].section(u',', 0, 0).toInt();
@@ -341,16 +365,63 @@ void TripulacaoTest::importPutsBackWhatWasExported()
     QProcess maker;
     maker.start(QStringLiteral(MAKE_CREW_DB), {gamePath(Database), QStringLiteral("30"), QStringLiteral("--photos=bmp,ico,wmf")});
     QVERIFY(maker.waitForFinished(60000) && maker.exitCode() == 0);
-    const QStringList before = query(gamePath(Database), QStringLiteral("SELECT Nome || '|' || hex(Foto) FROM Disponiveis ORDER BY rowid"));
+    const QString namesAndPhotos = QStringLiteral("SELECT Nome || '|' || hex(Foto) FROM Disponiveis ORDER BY rowid");
+    const QStringList before = query(gamePath(Database), namesAndPhotos);
     QCOMPARE(run(m_game->path(), {QStringLiteral("exportar"), QStringLiteral("saida")}).exitCode, 0);
 
     QVERIFY(exec(gamePath(Database), QStringLiteral("UPDATE Disponiveis SET Nome = 'Trocado ' || rowid, Foto = X'%1' WHERE rowid % 3 = 0")
                                          .arg(QString::fromLatin1(m_ico.toHex()))));
-    const Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("saida/tripulacao.csv")});
+    const QByteArray changed = fileBytes(gamePath(Database));
+    // As exported, the fingerprints tell that records 3, 6, ... are no longer as they were.
+    Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("saida/tripulacao.csv")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("linha 4: o registo 3 mudou")),
+        qPrintable(result.err));
+    QCOMPARE(fileBytes(gamePath(Database)), changed);
+
+    // Without the fingerprints the rows are matched by rowid and the columns never written,
+    // which still hold: the names and photos come back.
+    QVERIFY(writeFile(gamePath(QStringLiteral("saida/tripulacao.csv")), withoutFingerprints(fileBytes(gamePath(QStringLiteral("saida/tripulacao.csv"))))));
+    result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("saida/tripulacao.csv")});
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
     QVERIFY2(result.out.contains(QStringLiteral("30 registos lidos; 10 alterados.")), qPrintable(result.out));
-    QCOMPARE(query(gamePath(Database), QStringLiteral("SELECT Nome || '|' || hex(Foto) FROM Disponiveis ORDER BY rowid")), before);
+    QCOMPARE(query(gamePath(Database), namesAndPhotos), before);
     QCOMPARE(query(gamePath(Database), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+}
+
+void TripulacaoTest::oldExportRenamesNobody_data()
+{
+    QTest::addColumn<bool>("fingerprints"); // else the column removed, as a file written by hand
+
+    QTest::newRow("as exported, with fingerprints") << true;
+    QTest::newRow("fingerprints removed, matched by the unwritten columns") << false;
+}
+
+void TripulacaoTest::oldExportRenamesNobody()
+{
+    QFETCH(bool, fingerprints);
+
+    QProcess maker;
+    maker.start(QStringLiteral(MAKE_CREW_DB), {gamePath(Database), QStringLiteral("5"), QStringLiteral("--photos=bmp,ico,wmf")});
+    QVERIFY(maker.waitForFinished(60000) && maker.exitCode() == 0);
+    QCOMPARE(run(m_game->path(), {QStringLiteral("exportar"), QStringLiteral("saida")}).exitCode, 0);
+    if (!fingerprints)
+        QVERIFY(writeFile(gamePath(QStringLiteral("saida/tripulacao.csv")), withoutFingerprints(fileBytes(gamePath(QStringLiteral("saida/tripulacao.csv"))))));
+    // Another program deletes record 2; VACUUM gives the rows after it new row ids; a newcomer joins.
+    QVERIFY(exec(gamePath(Database), QStringLiteral("DELETE FROM Disponiveis WHERE rowid = 2; VACUUM; "
+                                                    "INSERT INTO Disponiveis (Nome, Profissao) VALUES ('Novo Recruta', 'Piloto')")));
+    QCOMPARE(query(gamePath(Database), QStringLiteral("SELECT max(rowid) FROM Disponiveis")), QStringList{"5"});
+    const QString dump = QStringLiteral("SELECT rowid || '|' || quote(Nome) || '|' || hex(Foto) || '|' || quote(Profissao) FROM Disponiveis ORDER BY rowid");
+    const QStringList crew = query(gamePath(Database), dump);
+
+    const Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("saida/tripulacao.csv")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro 3197: "))
+            && result.err.contains(fingerprints ? QStringLiteral("linha 3: o registo 2 mudou") : QStringLiteral("linha 3: o registo 2 não é o astronauta"))
+            && result.err.contains(QStringLiteral("Nada foi gravado.")),
+        qPrintable(result.err));
+    QCOMPARE(query(gamePath(Database), dump), crew);
+    QVERIFY(!QFileInfo::exists(gamePath(Copy)));
 }
 
 void TripulacaoTest::editedCsvAppliesExactlyTheIntendedChanges_data()
@@ -414,19 +485,33 @@ void TripulacaoTest::editedCsvAppliesExactlyTheIntendedChanges()
 void TripulacaoTest::unwrittenColumnsAreComparedNeverWritten()
 {
     makeThreeAstronauts();
-    // The fixture's Saude is 87.5; a Portuguese spreadsheet writes it "87,5", the same value.
+    // Written by hand: the unwritten columns tell the astronaut. The fixture's Saude is 87.5; a
+    // Portuguese spreadsheet writes it "87,5", the same value.
     QVERIFY(writeFile(gamePath(QStringLiteral("editado.csv")),
-        "rowid;Nome;Profissao;Valor;Saude\r\n1;Ana;Astronauta;1000;87,5\r\n2;Bruno Reis;Piloto;999;87.5\r\n"));
-    const Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv")});
+        "rowid;Nome;Profissao;Valor;Saude\r\n1;Ana Rita;Piloto;1000;87,5\r\n2;Bruno Reis;Astronauta;1000;87.5\r\n"));
+    const QByteArray before = fileBytes(gamePath(Database));
+    Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("linha 3: o registo 2 não é o astronauta desta linha: "
+                                                "Profissao no ficheiro ('Astronauta') difere da base de dados ('Piloto')")),
+        qPrintable(result.err));
+    QCOMPARE(fileBytes(gamePath(Database)), before);
+
+    // Exported, a row is told by its fingerprint: a column that is never written and was edited
+    // in the file is reported, and not written.
+    QCOMPARE(run(m_game->path(), {QStringLiteral("exportar"), QStringLiteral("saida")}).exitCode, 0);
+    QByteArray csv = fileBytes(gamePath(QStringLiteral("saida/tripulacao.csv")));
+    csv.replace("2,Bruno,Piloto,1000", "2,Bruno Reis,Astronauta,999");
+    QVERIFY(writeFile(gamePath(QStringLiteral("saida/tripulacao.csv")), csv));
+    result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("saida/tripulacao.csv")});
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
     QCOMPARE(::names(gamePath(Database)), (QStringList{"Ana", "Bruno Reis", "Carla"}));
     QCOMPARE(query(gamePath(Database), QStringLiteral("SELECT Profissao || '/' || Valor FROM Disponiveis")),
         (QStringList{"Piloto/1000", "Piloto/1000", "Piloto/1000"}));
-    QVERIFY2(result.out.contains(QStringLiteral("linha 2, registo 1: Profissao no ficheiro ('Astronauta') difere da base de dados ('Piloto')")),
+    QVERIFY2(result.out.contains(QStringLiteral("linha 3, registo 2: Profissao no ficheiro ('Astronauta') difere da base de dados ('Piloto')")),
         qPrintable(result.out));
     QVERIFY2(result.out.contains(QStringLiteral("linha 3, registo 2: Valor no ficheiro ('999') difere")), qPrintable(result.out));
-    QVERIFY2(!result.out.contains(QStringLiteral("Saude")), qPrintable(result.out));
-    QVERIFY2(result.out.contains(QStringLiteral("2 registos lidos; 1 alterados.")), qPrintable(result.out));
+    QVERIFY2(result.out.contains(QStringLiteral("3 registos lidos; 1 alterados.")), qPrintable(result.out));
 }
 
 void TripulacaoTest::verifyTellsWhatWouldChangeAndWritesNothing()
@@ -453,6 +538,14 @@ void TripulacaoTest::badRowWritesNothingAndNamesItsLine_data()
     // Each file changes record 1 first, so that a write has happened when the bad row is met.
     QTest::newRow("unknown rowid") << QByteArray("rowid,Nome\n1,Ana Maria\n99,Zé\n") << 3159 << "linha 3: Não existe o registo 99";
     QTest::newRow("empty name") << QByteArray("rowid,Nome\r\n1,Ana Maria\r\n2,\r\n") << 3315 << "linha 3: Têm de dar algum nome";
+    QTest::newRow("a fingerprint the record no longer has")
+        << QByteArray("rowid,Nome,Impressao\n1,Ana Maria,\n2,Bruno Dias," + QByteArray(64, '0') + "\n") << 3197
+        << "linha 3: o registo 2 mudou depois de o ficheiro ser exportado";
+    QTest::newRow("written by hand, an unwritten column of another astronaut")
+        << QByteArray("rowid,Nome,Profissao\n1,Ana Maria,Piloto\n2,Bruno Dias,Astronauta\n") << 3197
+        << "linha 3: o registo 2 não é o astronauta desta linha: Profissao no ficheiro ('Astronauta') difere";
+    QTest::newRow("a rowid given twice") << QByteArray("rowid,Nome\n1,First\n2,Bruno\n1,Second\n") << 321
+                                         << "linha 4: o registo 1 aparece nas linhas 2 e 4";
     QTest::newRow("missing picture") << QByteArray("rowid,Nome,Foto\n1,Ana Maria,\n2,Bruno,pics/nada.bmp\n") << 53
                                      << "linha 3: a foto 'pics/nada.bmp' não existe";
     QTest::newRow("undecodable picture") << QByteArray("rowid,Foto\n1,pics/c.wmf\n2,pics/texto.bmp\n") << 481
@@ -615,6 +708,53 @@ void TripulacaoTest::restoreReplacesAFileThatIsNoDatabase()
     QCOMPARE(fileBytes(gamePath(QStringLiteral("stshv11.avm.1.bak"))), garbage);
 }
 
+void TripulacaoTest::restoreIntoWalFileOfAnotherPageSize_data()
+{
+    QTest::addColumn<bool>("reader"); // another program has the crew file open meanwhile
+
+    QTest::newRow("nobody else has the file open") << false;
+    QTest::newRow("another program reading it") << true;
+}
+
+void TripulacaoTest::restoreIntoWalFileOfAnotherPageSize()
+{
+    QFETCH(bool, reader);
+
+    makeThreeAstronauts();
+    const QStringList original = query(gamePath(Database), CrewDump);
+    QVERIFY(QFile::copy(gamePath(Database), gamePath(Copy)));
+    QVERIFY(exec(gamePath(Copy), QStringLiteral("PRAGMA page_size = 1024; VACUUM")));
+    QVERIFY(exec(gamePath(Database), QStringLiteral("PRAGMA journal_mode = WAL; UPDATE Disponiveis SET Nome = 'Editada' WHERE rowid = 1")));
+    QCOMPARE(query(gamePath(Copy), QStringLiteral("PRAGMA page_size")), QStringList{"1024"});
+    QCOMPARE(query(gamePath(Database), QStringLiteral("PRAGMA page_size")), QStringList{"4096"});
+    const QStringList edited = query(gamePath(Database), CrewDump);
+
+    Run result;
+    {
+        std::unique_ptr<LockHolder> holder;
+        if (reader) {
+            holder = std::make_unique<LockHolder>(gamePath(Database), QStringLiteral("read"));
+            QVERIFY(holder->isLocked());
+        }
+        result = run(m_game->path(), {QStringLiteral("repor")});
+    }
+    if (reader) {
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro 3218: ")) && result.err.contains(QStringLiteral("modo WAL"))
+                && !result.err.contains(QStringLiteral("protecção")),
+            qPrintable(result.err));
+        QCOMPARE(query(gamePath(Database), CrewDump), edited);
+        QCOMPARE(query(gamePath(Database), QStringLiteral("PRAGMA journal_mode")), QStringList{"wal"});
+        QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("stshv11.avm.1.bak"))));
+        return;
+    }
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(query(gamePath(Database), CrewDump), original);
+    QCOMPARE(query(gamePath(Database), QStringLiteral("PRAGMA journal_mode")), QStringList{"wal"});
+    QCOMPARE(query(gamePath(Database), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    QCOMPARE(query(gamePath(QStringLiteral("stshv11.avm.1.bak")), CrewDump), edited);
+}
+
 void TripulacaoTest::restoreRefusesADamagedCopy_data()
 {
     QTest::addColumn<QString>("damage");
@@ -664,6 +804,56 @@ void TripulacaoTest::restoreRefusesADamagedCopy()
     QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("stshv11.avm.1.bak"))));
 }
 
+void TripulacaoTest::killedMidwayLeavesTheOldCrewOrTheNew_data()
+{
+    QTest::addColumn<QString>("command");
+
+    QTest::newRow("importar") << "importar";
+    QTest::newRow("repor") << "repor";
+}
+
+void TripulacaoTest::killedMidwayLeavesTheOldCrewOrTheNew()
+{
+    QFETCH(QString, command);
+
+    QProcess maker;
+    maker.start(QStringLiteral(MAKE_CREW_DB), {gamePath(Database), QStringLiteral("300"), QStringLiteral("--photos=bmp,ico,wmf")});
+    QVERIFY(maker.waitForFinished(60000) && maker.exitCode() == 0);
+    const QString crewQuery = QStringLiteral("SELECT Nome || '|' || length(Foto) FROM Disponiveis ORDER BY rowid");
+    const QStringList oldCrew = query(gamePath(Database), crewQuery);
+    const QByteArray pristine = fileBytes(gamePath(Database));
+    QStringList arguments{command};
+    if (command == QLatin1String("importar")) {
+        QByteArray csv("rowid,Nome\n");
+        for (int rowid = 1; rowid <= 300; ++rowid)
+            csv += QByteArray::number(rowid) + ",Novo " + QByteArray::number(rowid) + '\n';
+        QVERIFY(writeFile(gamePath(QStringLiteral("editado.csv")), csv));
+        arguments << QStringLiteral("editado.csv");
+    } else {
+        QVERIFY(QFile::copy(gamePath(Database), gamePath(Copy)));
+        QVERIFY(exec(gamePath(Copy), QStringLiteral("UPDATE Disponiveis SET Nome = 'Novo ' || rowid")));
+    }
+    QStringList newCrew = oldCrew;
+    for (QString &row : newCrew)
+        row = QStringLiteral("Novo %1|%2").arg(&row - newCrew.data() + 1).arg(row.section(u'|', 1));
+
+    for (int round = 0; round < 12; ++round) {
+        QProcess child;
+        child.setWorkingDirectory(m_game->path());
+        child.start(QStringLiteral(TRIPULACAO), arguments);
+        QVERIFY(child.waitForStarted());
+        QTest::qSleep(int(QRandomGenerator::global()->bounded(150)));
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        // A separate connection rolls back whatever the kill left half done.
+        const QStringList crew = query(gamePath(Database), crewQuery);
+        QVERIFY2(crew == oldCrew || crew == newCrew, qPrintable(QStringLiteral("round %1: %2").arg(round).arg(crew.value(0))));
+        QCOMPARE(query(gamePath(Database), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+        if (crew == newCrew)
+            QVERIFY(writeFile(gamePath(Database), pristine));
+    }
+}
+
 void TripulacaoTest::lockHeldByAnotherProgramChangesNothing_data()
 {
     QTest::addColumn<QString>("command");
@@ -675,6 +865,7 @@ void TripulacaoTest::lockHeldByAnotherProgramChangesNothing_data()
     QTest::newRow("import, game holding the file") << "importar" << "stshv11.avm" << "exclusive" << 3045;
     QTest::newRow("restore, game writing") << "repor" << "stshv11.avm" << "write" << 3218;
     QTest::newRow("restore, game holding the file") << "repor" << "stshv11.avm" << "exclusive" << 3218;
+    QTest::newRow("restore, game reading") << "repor" << "stshv11.avm" << "read" << 3218;
     QTest::newRow("restore, copy being written") << "repor" << "stshv11.avm.bak" << "write" << 3218;
     QTest::newRow("restore, copy held") << "repor" << "stshv11.avm.bak" << "exclusive" << 3218;
 }

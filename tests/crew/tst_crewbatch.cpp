@@ -6,18 +6,34 @@
 #include "crew/CrewStream.h"
 #include "crew/CrewTable.h"
 #include "crew/DatabaseBackup.h"
+#include "crew/RecordFingerprint.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace testing_support;
 
 namespace {
 
 const QString NamesQuery = QStringLiteral("SELECT Nome FROM Disponiveis ORDER BY rowid");
+
+// The record as the table reads it now; one that is not there, by its row id alone.
+crew::CrewRecord rowAt(crew::CrewTable &table, crew::Bookmark bookmark)
+{
+    std::optional<crew::CrewRecord> record;
+    if (table.fetch(crew::CrewTable::Seek::At, bookmark, &record) || !record) {
+        crew::CrewRecord gone;
+        gone.bookmark = bookmark;
+        return gone;
+    }
+    return *record;
+}
 
 } // namespace
 
@@ -35,6 +51,9 @@ private slots:
     void batchKeepsBackupBeforeFirstWriteOnly();
     void batchRefuses_data();
     void batchRefuses();
+    void batchRefusesARowChangedSinceItWasRead_data();
+    void batchRefusesARowChangedSinceItWasRead();
+    void fingerprintFollowsItsDocumentedEncoding();
     void readingBatchCannotSave();
     void batchAddressesTheRealRowId();
     void batchRefusesAFileReplacedUnderIt_data();
@@ -139,8 +158,8 @@ void CrewBatchTest::batchSavesAllOrNothing()
         QVERIFY(!table.open(m_dir->path()));
         crew::CrewBatch batch(&table);
         QVERIFY(!batch.begin(crew::CrewBatch::Intent::Writing));
-        QVERIFY(!batch.save(1, &ana, nullptr));
-        QVERIFY(!batch.save(2, nullptr, &photo));
+        QVERIFY(!batch.save(rowAt(table, 1), &ana, nullptr));
+        QVERIFY(!batch.save(rowAt(table, 2), nullptr, &photo));
         // Dropped without a commit: nothing reaches the file.
     }
     QCOMPARE(query(m_path, NamesQuery), (QStringList{"Ana", "Bruno", "Carla"}));
@@ -150,8 +169,8 @@ void CrewBatchTest::batchSavesAllOrNothing()
     QVERIFY(!table.open(m_dir->path()));
     crew::CrewBatch batch(&table);
     QVERIFY(!batch.begin(crew::CrewBatch::Intent::Writing));
-    QVERIFY(!batch.save(1, &ana, nullptr));
-    QVERIFY(!batch.save(2, &bruno, &photo));
+    QVERIFY(!batch.save(rowAt(table, 1), &ana, nullptr));
+    QVERIFY(!batch.save(rowAt(table, 2), &bruno, &photo));
     QVERIFY(!batch.commit());
     QCOMPARE(query(m_path, NamesQuery), (QStringList{"Ana Maria", "Bruno", "Carla"}));
     QCOMPARE(query(m_path, QStringLiteral("SELECT hex(Foto) FROM Disponiveis ORDER BY rowid")),
@@ -176,8 +195,8 @@ void CrewBatchTest::batchKeepsBackupBeforeFirstWriteOnly()
     const QString second = QStringLiteral("Segunda");
     crew::CrewBatch batch(&table);
     QVERIFY(!batch.begin(crew::CrewBatch::Intent::Writing));
-    QVERIFY(!batch.save(1, &first, nullptr));
-    QVERIFY(!batch.save(3, &second, nullptr));
+    QVERIFY(!batch.save(rowAt(table, 1), &first, nullptr));
+    QVERIFY(!batch.save(rowAt(table, 3), &second, nullptr));
     QVERIFY(!batch.commit());
     QCOMPARE(query(backup, NamesQuery), (QStringList{"Ana", "Bruno", "Carla"}));
     QCOMPARE(query(m_path, NamesQuery), (QStringList{"Primeira", "Bruno", "Segunda"}));
@@ -191,7 +210,7 @@ void CrewBatchTest::batchRefuses_data()
     QTest::addColumn<int>("number");
 
     QTest::newRow("empty name") << QString() << QString() << qint64(2) << 3315;
-    QTest::newRow("record gone") << QString() << QStringLiteral("Zé") << qint64(42) << 3167;
+    QTest::newRow("record gone") << QString() << QStringLiteral("Zé") << qint64(42) << 3197;
     QTest::newRow("name another row holds, the field's conflict clause REPLACE")
         << QStringLiteral("CREATE TABLE Disponiveis (Nome TEXT UNIQUE ON CONFLICT REPLACE, Foto, Profissao, Valor, StatusA, "
                           "StatusB, Area, Saude, Stress, Fadiga); INSERT INTO Disponiveis (Nome) VALUES ('Ana'), ('Bruno')")
@@ -218,10 +237,68 @@ void CrewBatchTest::batchRefuses()
     {
         crew::CrewBatch batch(&table);
         QVERIFY(!batch.begin(crew::CrewBatch::Intent::Writing));
-        QVERIFY(!batch.save(1, &good, nullptr));
-        QCOMPARE(batch.save(rowid, &name, nullptr).number, number);
+        QVERIFY(!batch.save(rowAt(table, 1), &good, nullptr));
+        QCOMPARE(batch.save(rowAt(table, rowid), &name, nullptr).number, number);
     }
     QCOMPARE(fileBytes(m_path), before);
+}
+
+void CrewBatchTest::batchRefusesARowChangedSinceItWasRead_data()
+{
+    QTest::addColumn<QString>("change"); // what another program does after the row was read
+
+    QTest::newRow("renamed") << QStringLiteral("UPDATE Disponiveis SET Nome = 'Outro' WHERE rowid = 2");
+    QTest::newRow("photo changed") << QStringLiteral("UPDATE Disponiveis SET Foto = X'00' WHERE rowid = 2");
+    QTest::newRow("a field the batch never writes") << QStringLiteral("UPDATE Disponiveis SET Fadiga = 99 WHERE rowid = 2");
+    QTest::newRow("deleted, VACUUM renumbers the next") << QStringLiteral("DELETE FROM Disponiveis WHERE rowid = 2; VACUUM");
+}
+
+void CrewBatchTest::batchRefusesARowChangedSinceItWasRead()
+{
+    QFETCH(QString, change);
+
+    crew::CrewTable table;
+    QVERIFY(!table.open(m_dir->path()));
+    const crew::CrewRecord asRead = rowAt(table, 2);
+    QVERIFY(!asRead.stored.empty());
+    QVERIFY(exec(m_path, change));
+    const QByteArray before = fileBytes(m_path);
+    const QString name = QStringLiteral("Zé");
+    {
+        crew::CrewBatch batch(&table);
+        QVERIFY(!batch.begin(crew::CrewBatch::Intent::Writing));
+        const base::Error error = batch.save(asRead, &name, nullptr);
+        QCOMPARE(error.number, int(base::DatabaseFailure));
+        QVERIFY2(error.description.contains(QStringLiteral("outro programa alterou ou apagou")), qPrintable(error.description));
+    }
+    QCOMPARE(fileBytes(m_path), before);
+}
+
+void CrewBatchTest::fingerprintFollowsItsDocumentedEncoding()
+{
+    QVERIFY(createCrewDatabase(m_path, {},
+        QStringLiteral("CREATE TABLE Disponiveis (Nome, Foto, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress, Fadiga);"
+                       "INSERT INTO Disponiveis VALUES ('Zé', X'0102', NULL, -2, 2.5, '', X'', 0, 'x', 1e300)")));
+    crew::CrewTable table;
+    QVERIFY(!table.open(m_dir->path()));
+    // Each field: its type, its length in 8 bytes big-endian, its value (numbers big-endian).
+    const auto field = [](char type, const QByteArray &value) {
+        QByteArray length(8, '\0');
+        qToBigEndian(quint64(value.size()), length.data());
+        return type + length + value;
+    };
+    const auto number = [](auto value) {
+        QByteArray bytes(8, '\0');
+        quint64 raw = 0;
+        std::memcpy(&raw, &value, sizeof raw);
+        qToBigEndian(raw, bytes.data());
+        return bytes;
+    };
+    const QByteArray encoded = field(3, "Z\xc3\xa9") + field(4, "\x01\x02") + field(5, {}) + field(1, number(qint64(-2)))
+        + field(2, number(2.5)) + field(3, {}) + field(4, {}) + field(1, number(qint64(0))) + field(3, "x")
+        + field(2, number(1e300));
+    QCOMPARE(crew::recordFingerprint(rowAt(table, 1).stored),
+        QCryptographicHash::hash(encoded, QCryptographicHash::Blake2b_256).toHex());
 }
 
 void CrewBatchTest::readingBatchCannotSave()
@@ -231,7 +308,7 @@ void CrewBatchTest::readingBatchCannotSave()
     crew::CrewBatch batch(&table);
     QVERIFY(!batch.begin(crew::CrewBatch::Intent::Reading));
     const QString name = QStringLiteral("Zé");
-    QVERIFY(batch.save(1, &name, nullptr));
+    QVERIFY(batch.save(rowAt(table, 1), &name, nullptr));
     QVERIFY(!batch.commit());
     QCOMPARE(query(m_path, NamesQuery), (QStringList{"Ana", "Bruno", "Carla"}));
 }
@@ -261,7 +338,7 @@ void CrewBatchTest::batchAddressesTheRealRowId()
     stream.release();
 
     const QString name = QStringLiteral("Bruna");
-    QVERIFY(!batch.save(2, &name, nullptr));
+    QVERIFY(!batch.save(rowAt(table, 2), &name, nullptr));
     QVERIFY(!batch.commit());
     QCOMPARE(query(m_path, QStringLiteral("SELECT rowid || Nome FROM Disponiveis ORDER BY oid")), (QStringList{"7Ana", "7Bruna", "7Carla"}));
 }
@@ -292,7 +369,7 @@ void CrewBatchTest::batchRefusesAFileReplacedUnderIt()
         error = batch.begin(crew::CrewBatch::Intent::Writing);
     } else {
         QVERIFY(!batch.begin(crew::CrewBatch::Intent::Writing));
-        QVERIFY(!batch.save(1, &name, nullptr));
+        QVERIFY(!batch.save(rowAt(table, 1), &name, nullptr));
         QVERIFY(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(m_path).constData()) == 0);
         error = batch.commit();
     }

@@ -245,7 +245,7 @@ void DatabaseFaultsTest::failedSaveKeepsTheEditAndTheFile_data()
     QTest::newRow("read-only folder") << "read-only folder" << 3051 << "Dê permissão de escrita na pasta" << false;
     QTest::newRow("read-only folder, a backup made earlier")
         << "read-only folder, backup" << 3051 << "Dê permissão de escrita na pasta" << true;
-    QTest::newRow("locked by another process") << "locked" << 3218 << "stshv11.avm" << true;
+    QTest::newRow("locked by another process") << "locked" << 3218 << "stshv11.avm" << false;
     QTest::newRow("disk full while keeping the backup") << "full:backup" << 61 << "stshv11.avm.bak" << false;
     QTest::newRow("disk full while writing the journal") << "full:journal" << 61 << "stshv11.avm" << true;
     QTest::newRow("disk full while growing the database") << "full:database" << 61 << "stshv11.avm" << true;

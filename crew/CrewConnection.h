@@ -1,0 +1,87 @@
+// The connection to the crew file "stshv11.avm" of a game folder: opened by its name in the
+// folder (never created), with extended result codes and the busy timeout; the file's identity
+// kept, so that a write can tell the file is still the one opened; the transactions around
+// reading and writing. The raw connection stays inside the crew layer: only the classes named
+// below reach it.
+#pragma once
+
+#include "base/Error.h"
+#include "crew/GameFolder.h"
+#include "crew/SqliteError.h"
+
+#include <QString>
+
+#include <sys/stat.h>
+
+struct sqlite3;
+
+namespace crew {
+
+class CrewConnection
+{
+public:
+    static constexpr int BusyTimeoutMs = 3000;
+
+    CrewConnection() = default;
+    ~CrewConnection();
+    CrewConnection(const CrewConnection &) = delete;
+    CrewConnection &operator=(const CrewConnection &) = delete;
+
+    // Opens the crew file in directory for reading and writing. When directory is the current
+    // directory, as for the editor started in the game folder, its path may be of any length
+    // and bytes. The file's identity is taken by identifyFile(), once it has been read.
+    base::Error open(const QString &directory);
+    // The file SQLite has read by now is the one every write must find under its name.
+    base::Error identifyFile();
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString filePath() const { return m_filePath; }
+    const GameFolder &folder() const { return m_folder; }
+    // Counts the connections made: statements prepared on an earlier one are to be prepared again.
+    int generation() const { return m_generation; }
+
+    // Whether the crew file in the folder is still the file that was opened, not one that
+    // another program put in its place (fileReplacedError), nor gone.
+    base::Error checkSameFile() const;
+
+    // Opens a write transaction (BEGIN IMMEDIATE) on a connection that can write, once the file
+    // is known to be the one opened: a busy game is met before anything is read for writing,
+    // and no other program can change a row read from then on until the transaction ends.
+    base::Error beginWriting();
+    // Opens a read transaction: one state of the table, without keeping others from it.
+    base::Error beginReading();
+    // Commits, once a write transaction is known to be on the file that was opened; on failure
+    // nothing is kept.
+    base::Error commit();
+    void rollback();
+    bool inTransaction() const;
+    bool isWriting() const { return m_writing && inTransaction(); }
+
+    // The catalogue's error for a failed SQLite call on this connection.
+    base::Error fail(int resultCode, Access access = Access::Writing) const;
+
+    // Opens fileName in the folder with flags as the crew file is opened: by its name there,
+    // with extended result codes and the busy timeout. *db is to be closed whatever the result.
+    static int connect(const GameFolder &folder, const char *fileName, int flags, sqlite3 **db);
+
+private:
+    friend class CrewBatch;
+    friend class CrewTable;
+    friend class CrewStream;
+    friend class DatabaseBackup;
+    friend class CrewRestore;
+    friend class StatementCache;
+    sqlite3 *handle() const { return m_db; }
+
+    base::Error cannotOpen() const;
+    base::Error reopenIfReadOnly();
+
+    GameFolder m_folder;
+    sqlite3 *m_db = nullptr;
+    QString m_filePath;
+    struct stat m_opened {}; // the file opened, as its name led to it
+    int m_generation = 0;
+    bool m_writing = false;
+};
+
+} // namespace crew

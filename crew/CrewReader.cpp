@@ -1,0 +1,106 @@
+#include "crew/CrewReader.h"
+
+#include "crew/CrewConnection.h"
+#include "crew/CrewSchema.h"
+#include "crew/FieldText.h"
+
+#include <sqlite3.h>
+
+namespace crew {
+
+namespace {
+
+const char *seekClause(CrewReader::Seek seek)
+{
+    switch (seek) {
+    case CrewReader::Seek::First:
+        return "ORDER BY %1 LIMIT 1";
+    case CrewReader::Seek::Last:
+        return "ORDER BY %1 DESC LIMIT 1";
+    case CrewReader::Seek::After:
+        return "WHERE %1 > ?1 ORDER BY %1 LIMIT 1";
+    case CrewReader::Seek::Before:
+        return "WHERE %1 < ?1 ORDER BY %1 DESC LIMIT 1";
+    case CrewReader::Seek::At:
+        return "WHERE %1 = ?1";
+    }
+    return "";
+}
+
+// Resets the statement whatever happens, so no read lock outlives the call.
+class StatementGuard
+{
+public:
+    explicit StatementGuard(sqlite3_stmt *statement) : m_statement(statement) {}
+    ~StatementGuard()
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+    StatementGuard(const StatementGuard &) = delete;
+    StatementGuard &operator=(const StatementGuard &) = delete;
+
+private:
+    sqlite3_stmt *m_statement;
+};
+
+} // namespace
+
+CrewReader::CrewReader(const CrewConnection &connection, const QByteArray &rowId) : m_connection(connection), m_rowId(rowId) {}
+
+void CrewReader::finalize()
+{
+    m_statements.finalize();
+}
+
+CrewRecord CrewReader::record(sqlite3_stmt *statement)
+{
+    CrewRecord row;
+    row.bookmark = sqlite3_column_int64(statement, 0);
+    // Read before any conversion the texts below make, which would leave the types undefined.
+    row.stored = storedFields(statement, 1, int(CrewSchema::FieldNames.size()));
+    row.nome = fieldText(statement, 1);
+    const StoredField &foto = row.stored[1];
+    if (foto.type == SQLITE_BLOB || foto.type == SQLITE_TEXT) {
+        row.foto = foto.bytes;
+    } else if (foto.type != SQLITE_NULL) {
+        const void *bytes = sqlite3_column_blob(statement, 2);
+        row.foto = QByteArray(static_cast<const char *>(bytes), sqlite3_column_bytes(statement, 2));
+    }
+    row.profissao = fieldText(statement, 3);
+    row.valor = fieldText(statement, 4);
+    row.statusA = fieldText(statement, 5);
+    row.statusB = fieldText(statement, 6);
+    row.area = fieldText(statement, 7);
+    row.saude = fieldText(statement, 8);
+    row.stress = fieldText(statement, 9);
+    row.fadiga = fieldText(statement, 10);
+    return row;
+}
+
+base::Error CrewReader::fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record)
+{
+    record->reset();
+    if (!m_connection.isOpen())
+        return base::makeError(base::NoCurrentRecord);
+    sqlite3_stmt *statement = nullptr;
+    const auto sql = [&] { return QByteArray(CrewSchema::select(m_rowId) + seekClause(seek)).replace("%1", m_rowId); };
+    if (const base::Error error = m_statements.get(int(seek), sql, Access::Reading, &statement))
+        return error;
+    const StatementGuard guard(statement);
+    if (seek == Seek::After || seek == Seek::Before || seek == Seek::At) {
+        const int rc = sqlite3_bind_int64(statement, 1, from);
+        if (rc != SQLITE_OK)
+            return m_connection.fail(rc);
+    }
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE)
+        return {};
+    if (rc != SQLITE_ROW)
+        return m_connection.fail(rc, Access::Reading);
+
+    *record = CrewReader::record(statement);
+    return {};
+}
+
+} // namespace crew

@@ -1,0 +1,47 @@
+// Reads the crew table one record at a time with keyset queries on the row id, so a move costs
+// O(log n) and memory does not grow with the table. Holds no read transaction between calls,
+// so the game can write while the editor is open.
+#pragma once
+
+#include "base/Error.h"
+#include "crew/CrewRecord.h"
+#include "crew/StatementCache.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+struct sqlite3_stmt;
+
+namespace crew {
+
+class CrewConnection;
+
+class CrewReader
+{
+public:
+    enum class Seek { First, Last, After, Before, At };
+
+    // Reads through connection, addressing records by rowId (see CrewSchema::rowIdName); both
+    // must outlive the reader.
+    CrewReader(const CrewConnection &connection, const QByteArray &rowId);
+    CrewReader(const CrewReader &) = delete;
+    CrewReader &operator=(const CrewReader &) = delete;
+
+    // *record is empty when no record lies in that direction.
+    base::Error fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record);
+
+    // The row a statement stands on, whose columns are CrewSchema::Columns: its row id, then
+    // the ten fields, as read and as shown.
+    static CrewRecord record(sqlite3_stmt *statement);
+
+    // Lets go of the statements, which belong to the connection they were prepared on.
+    void finalize();
+
+private:
+    const CrewConnection &m_connection;
+    const QByteArray &m_rowId;
+    StatementCache m_statements{m_connection, 5}; // one for each Seek
+};
+
+} // namespace crew

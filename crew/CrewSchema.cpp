@@ -1,0 +1,85 @@
+#include "crew/CrewSchema.h"
+
+#include "crew/FieldText.h"
+#include "crew/SqliteError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace crew {
+
+namespace {
+
+// The names that reach a table's row id unless a column of the table has taken them.
+constexpr std::array<const char *, 3> RowIdNames = {"_rowid_", "rowid", "oid"};
+
+} // namespace
+
+QByteArray CrewSchema::select(const QByteArray &rowId)
+{
+    return QByteArray("SELECT " + QByteArray(Columns) + " FROM \"Disponiveis\" ").replace("%1", rowId);
+}
+
+base::Error CrewSchema::check(sqlite3 *db, const QString &filePath, const QString &directory, QStringList *columns)
+{
+    const QString database = QFileInfo(QDir::fromNativeSeparators(filePath)).fileName();
+    const QString table = QString::fromLatin1(TableName);
+    const auto failed = [&](int rc) {
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+            return base::makeError(base::NotADatabase, {database, directory});
+        return sqliteError(db, rc, filePath, Access::Reading);
+    };
+    sqlite3_stmt *statement = nullptr;
+    // table_info answers with no rows for a missing table, and NOTADB for a file that is no database.
+    int rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('Disponiveis')", -1, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return failed(rc);
+    }
+    QStringList found;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        found << fieldText(statement, 0);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        return failed(rc);
+    if (found.isEmpty())
+        return base::makeError(base::TableNotFound, {table, database, directory});
+    for (const char *field : FieldNames) {
+        if (!found.contains(QString::fromLatin1(field), Qt::CaseInsensitive))
+            return base::makeError(base::FieldNotFound, {QString::fromLatin1(field), table, database, directory});
+    }
+    if (columns)
+        *columns = std::move(found);
+    return {};
+}
+
+base::Error CrewSchema::rowIdName(sqlite3 *db, const QStringList &columns, const QString &filePath, QByteArray *rowId)
+{
+    // A column of the user's own called "rowid" holds whatever the user put in it; the record
+    // is addressed by the first name for the row id that no column has taken.
+    rowId->clear();
+    for (const char *name : RowIdNames) {
+        if (!columns.contains(QString::fromLatin1(name), Qt::CaseInsensitive)) {
+            *rowId = name;
+            break;
+        }
+    }
+    sqlite3_stmt *statement = nullptr;
+    // A view, or a table made WITHOUT ROWID, has no row id to reach.
+    const QByteArray probe = "SELECT " + *rowId + " FROM \"Disponiveis\" LIMIT 0";
+    const int rc = rowId->isEmpty() ? SQLITE_ERROR : sqlite3_prepare_v2(db, probe.constData(), -1, &statement, nullptr);
+    sqlite3_finalize(statement);
+    if (rc == SQLITE_OK)
+        return {};
+    if ((rc & 0xff) != SQLITE_ERROR)
+        return sqliteError(db, rc, filePath, Access::Reading);
+    return base::makeError(base::DatabaseFailure,
+        {filePath, QStringLiteral("a tabela 'Disponiveis' não tem um identificador de linha que o editor possa usar "
+                                  "(tem colunas chamadas rowid, _rowid_ e oid, ou foi criada sem rowid), por isso o "
+                                  "editor não consegue distinguir os astronautas. Mude o nome de uma dessas colunas "
+                                  "e inicie este programa de novo.")});
+}
+
+} // namespace crew

@@ -1,0 +1,44 @@
+// The crew table as the game defines it: the file's name, the table's, its ten fields, and the
+// checks that a database holds them with a row id that tells the records apart.
+#pragma once
+
+#include "base/Error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+struct sqlite3;
+
+namespace crew {
+
+class CrewSchema
+{
+public:
+    static constexpr char DatabaseName[] = "stshv11.avm";
+    static constexpr char TableName[] = "Disponiveis";
+    static constexpr std::array<const char *, 10> FieldNames = {
+        "Nome", "Foto", "Profissao", "Valor", "StatusA", "StatusB", "Area", "Saude", "Stress", "Fadiga",
+    };
+    // The columns of a record as every query of the crew layer reads them: %1 stands for the row
+    // id's name, then come the ten fields in FieldNames' order.
+    static constexpr char Columns[] =
+        "%1, \"Nome\", \"Foto\", \"Profissao\", \"Valor\", \"StatusA\", \"StatusB\", \"Area\", \"Saude\", \"Stress\", \"Fadiga\"";
+
+    // The start of a query for records, Columns with rowId for %1; the clause that picks the
+    // records follows.
+    static QByteArray select(const QByteArray &rowId);
+
+    // Checks that the main database of db holds the crew table with its ten fields, and gives
+    // the table's columns. filePath names the file in SQLite's errors; messages name its file
+    // name and the directory as given, so that a file other than the open crew file can be checked.
+    static base::Error check(sqlite3 *db, const QString &filePath, const QString &directory, QStringList *columns);
+
+    // The name that reaches the row id in the table (_rowid_, rowid or oid: the first that none
+    // of columns has taken), for statements that address a record; refused when there is none.
+    static base::Error rowIdName(sqlite3 *db, const QStringList &columns, const QString &filePath, QByteArray *rowId);
+};
+
+} // namespace crew
