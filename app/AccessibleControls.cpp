@@ -2,6 +2,7 @@
 
 #include "app/AccessibleCaptionedLabel.h"
 #include "app/AccessibleComboBox.h"
+#include "app/AccessibleLineEdit.h"
 #include "app/AccessibleNavigatorBar.h"
 #include "app/CaptionFrame.h"
 #include "app/NavigatorBar.h"
@@ -11,6 +12,7 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace app {
 
@@ -26,6 +28,10 @@ QAccessibleInterface *accessibleControl(const QString &, QObject *object)
         return new QAccessibleWidget(frame, QAccessible::Grouping, frame->caption());
     if (auto *comboBox = qobject_cast<QComboBox *>(object); comboBox && !comboBox->accessibleName().isEmpty())
         return new AccessibleComboBox(comboBox);
+    // A spin box's line edit is read through the spin box, as Qt has it.
+    if (auto *lineEdit = qobject_cast<QLineEdit *>(object);
+        lineEdit && lineEdit->objectName() != QLatin1String("qt_spinbox_lineedit"))
+        return new AccessibleLineEdit(lineEdit);
     if (auto *label = qobject_cast<QLabel *>(object); label && AccessibleCaptionedLabel::captionOf(label))
         return new AccessibleCaptionedLabel(label);
     return nullptr;

@@ -18,9 +18,44 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <thread>
+
 using namespace testing_support;
 
 Q_DECLARE_METATYPE(app::NavigatorBar::Button)
+
+namespace {
+
+struct TextPiece {
+    QString text;
+    int start = -1;
+    int end = -1;
+};
+
+using TextQuery = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int *, int *) const;
+
+// The answer to one query, or none when it has not come within five seconds: a query that never
+// returns is left running on its own thread, so that the test can say which one it was.
+std::optional<TextPiece> askWithin5s(
+    QAccessibleTextInterface *text, TextQuery query, int offset, QAccessible::TextBoundaryType boundary)
+{
+    auto answer = std::make_shared<std::promise<TextPiece>>();
+    std::future<TextPiece> future = answer->get_future();
+    std::thread([=] {
+        TextPiece piece;
+        piece.text = (text->*query)(offset, boundary, &piece.start, &piece.end);
+        answer->set_value(piece);
+    }).detach();
+    if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        return std::nullopt;
+    return future.get();
+}
+
+} // namespace
 
 class AccessibilityTest : public QObject
 {
@@ -38,6 +73,9 @@ private slots:
     void navigatorArrowsAreButtons();
     void pressingAnArrowPagesTheCrew();
     void valueLabelsFollowTheRecord();
+    void textBoundariesAnswer_data();
+    void textBoundariesAnswer();
+    void oneAttributeRunCoversTheText();
 
 private:
     std::unique_ptr<app::ContactosISS> m_window;
@@ -244,6 +282,92 @@ void AccessibilityTest::valueLabelsFollowTheRecord()
     m_window->controls().Data1->click(app::NavigatorBar::Next);
     QCOMPARE(profession->text(QAccessible::Name), QStringLiteral("Profissão: Médico"));
     QCOMPARE(profession->text(QAccessible::Value), QStringLiteral("Médico"));
+}
+
+// Every boundary at the start, inside, at the end of "Pedro Martins Soares" (20 characters) and
+// past it: the item at the offset, and an answer for the items before and after it, as a screen
+// reader asks when the caret moves by a character, a word or a line.
+void AccessibilityTest::textBoundariesAnswer_data()
+{
+    QTest::addColumn<QAccessible::TextBoundaryType>("boundary");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+
+    const auto row = [](const char *name, QAccessible::TextBoundaryType boundary, int offset, const char *text,
+                         int start, int end) {
+        QTest::newRow(name) << boundary << offset << QString::fromLatin1(text) << start << end;
+    };
+    const char *whole = "Pedro Martins Soares";
+    row("char at 0", QAccessible::CharBoundary, 0, "P", 0, 1);
+    row("char inside", QAccessible::CharBoundary, 10, "i", 10, 11);
+    row("char at the end", QAccessible::CharBoundary, 20, "", 20, 20);
+    row("char past the end", QAccessible::CharBoundary, 25, "", 20, 20);
+    row("word at 0", QAccessible::WordBoundary, 0, "Pedro", 0, 5);
+    row("word inside", QAccessible::WordBoundary, 10, "Martins", 6, 13);
+    row("word at the end", QAccessible::WordBoundary, 20, "Soares", 14, 20);
+    row("word past the end", QAccessible::WordBoundary, 25, "Soares", 14, 20);
+    row("word at the caret's end (-1)", QAccessible::WordBoundary, -1, "Soares", 14, 20);
+    row("sentence at 0", QAccessible::SentenceBoundary, 0, whole, 0, 20);
+    row("sentence inside", QAccessible::SentenceBoundary, 10, whole, 0, 20);
+    row("sentence at the end", QAccessible::SentenceBoundary, 20, whole, 0, 20);
+    row("sentence past the end", QAccessible::SentenceBoundary, 25, whole, 0, 20);
+    row("line at 0", QAccessible::LineBoundary, 0, whole, 0, 20);
+    row("line inside", QAccessible::LineBoundary, 10, whole, 0, 20);
+    row("line at the end", QAccessible::LineBoundary, 20, whole, 0, 20);
+    row("line past the end", QAccessible::LineBoundary, 25, whole, 0, 20);
+    row("paragraph at the end", QAccessible::ParagraphBoundary, 20, whole, 0, 20);
+    row("whole text past the end", QAccessible::NoBoundary, 25, whole, 0, 20);
+}
+
+void AccessibilityTest::textBoundariesAnswer()
+{
+    QFETCH(QAccessible::TextBoundaryType, boundary);
+    QFETCH(int, offset);
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, end);
+
+    QLineEdit *nameBox = m_window->controls().Text3;
+    const QString name = QStringLiteral("Pedro Martins Soares");
+    nameBox->setText(name);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(nameBox);
+    QVERIFY(accessible && accessible->textInterface());
+    QAccessibleTextInterface *textInterface = accessible->textInterface();
+
+    const std::optional<TextPiece> at = askWithin5s(textInterface, &QAccessibleTextInterface::textAtOffset, offset, boundary);
+    QVERIFY2(at, "no answer for the item at the offset");
+    QCOMPARE(at->text, text);
+    QCOMPARE(at->start, start);
+    QCOMPARE(at->end, end);
+    for (const TextQuery query : {&QAccessibleTextInterface::textBeforeOffset, &QAccessibleTextInterface::textAfterOffset}) {
+        const std::optional<TextPiece> beside = askWithin5s(textInterface, query, offset, boundary);
+        QVERIFY2(beside, "no answer for the item before or after the offset");
+        QVERIFY(beside->start >= -1 && beside->start <= beside->end && beside->end <= name.size());
+        QCOMPARE(beside->text, beside->start < 0 ? QString() : name.mid(beside->start, beside->end - beside->start));
+    }
+    // Still answering on the window's thread.
+    QCOMPARE(textInterface->characterCount(), int(name.size()));
+}
+
+// A screen reader reads a line by its attribute runs; one run ending short of the text's end
+// would drop its last letters.
+void AccessibilityTest::oneAttributeRunCoversTheText()
+{
+    for (QLineEdit *box : {m_window->controls().Text3, m_window->controls().Text1}) {
+        QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(box)->textInterface();
+        QVERIFY(text);
+        const int length = text->characterCount();
+        QVERIFY(length > 0);
+        for (int offset : {0, length / 2, length - 1, length}) {
+            int start = -1;
+            int end = -1;
+            text->attributes(offset, &start, &end);
+            QCOMPARE(start, 0);
+            QCOMPARE(end, length);
+        }
+    }
 }
 
 ZYL_TEST_MAIN(AccessibilityTest)
