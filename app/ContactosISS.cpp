@@ -1,5 +1,6 @@
 #include "app/ContactosISS.h"
 
+#include "app/Announcer.h"
 #include "app/BusyCursor.h"
 #include "app/CommandButton.h"
 #include "app/NavigatorBar.h"
@@ -11,6 +12,7 @@
 #include "pictures/PictureDecoder.h"
 #include "sound/SoundCues.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -49,6 +51,18 @@ QByteArray directoryBytes(const QString &directory)
     return QFile::encodeName(directory);
 }
 
+// What a move says to a player who does not see the window: who is shown, and where in the crew.
+QString moveSentence(const QString &name, qint64 place, qint64 count)
+{
+    QString sentence = name.trimmed();
+    if (place > 0) {
+        if (!sentence.isEmpty())
+            sentence += QStringLiteral(", ");
+        sentence += QStringLiteral("%1 de %2").arg(place).arg(count);
+    }
+    return sentence;
+}
+
 } // namespace
 
 ContactosISS::ContactosISS(QWidget *parent) : QWidget(parent)
@@ -58,6 +72,7 @@ ContactosISS::ContactosISS(QWidget *parent) : QWidget(parent)
     // icon engine plugin installed to find one for ".ico".
     setWindowIcon(QIcon(QPixmap::fromImage(StoredPictures::windowIcon())));
     m_controls.build(this);
+    m_announcer = new Announcer(this);
     move(WindowDesign::OuterLeft, WindowDesign::OuterTop);
     resize(WindowDesign::OuterWidth, WindowDesign::OuterHeight);
 
@@ -155,8 +170,24 @@ void ContactosISS::navigate(base::Error (crew::RecordNavigator::*step)())
         const BusyCursor busy;
         error = (m_navigator.*step)();
     }
-    if (error)
+    if (error) {
         reportUntrapped(error);
+        return;
+    }
+    announceMove();
+}
+
+// Only to assistive technology, and only when some is listening: counting the crew reads the table.
+void ContactosISS::announceMove()
+{
+    if (!QAccessible::isActive() || !m_navigator.current())
+        return;
+    qint64 place = 0;
+    qint64 count = 0;
+    // Without its place (the file busy or gone), the name alone is said.
+    if (m_navigator.position(&place, &count))
+        place = 0;
+    m_announcer->announce(moveSentence(m_navigator.current()->nome, place, count));
 }
 
 void ContactosISS::playClickCue()
@@ -191,6 +222,8 @@ void ContactosISS::cmdAdd_Click()
         return;
     }
     m_controls.cmdUpdate->setEnabled(true);
+    // Where a sighted player goes next, and where a blind one hears what "Aceito" did.
+    m_controls.Text3->setFocus(Qt::OtherFocusReason);
 }
 
 void ContactosISS::cmdUpdate_Click()

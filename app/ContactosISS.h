@@ -20,6 +20,8 @@ class PhotoBrowser;
 
 namespace app {
 
+class Announcer;
+
 class ContactosISS : public QWidget
 {
     Q_OBJECT
@@ -60,6 +62,7 @@ protected:
 private:
     void fillBoundControls();
     void navigate(base::Error (crew::RecordNavigator::*step)());
+    void announceMove();
     void playClickCue();
     void reportUntrapped(const base::Error &error);
     void reportRecoverable(const base::Error &error);
@@ -72,6 +75,7 @@ private:
     WindowDesign m_controls;
     crew::RecordNavigator m_navigator;
     browser::PhotoBrowser *m_photoBrowser = nullptr;
+    Announcer *m_announcer = nullptr;
     std::optional<QByteArray> m_pendingFoto; // a picture put into Picture1 since the record became current
     QString m_nameToSave;
     QPixmap m_formPicture;

@@ -128,6 +128,8 @@ void CrewTable::close()
         sqlite3_finalize(statement);
         statement = nullptr;
     }
+    sqlite3_finalize(m_position);
+    m_position = nullptr;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
@@ -327,6 +329,33 @@ base::Error CrewTable::fetch(Seek seek, Bookmark from, std::optional<CrewRecord>
         return fail(rc, Access::Reading);
 
     *record = readRecord(statement);
+    return {};
+}
+
+base::Error CrewTable::position(Bookmark bookmark, qint64 *place, qint64 *count)
+{
+    *place = *count = 0;
+    if (!m_db)
+        return base::makeError(base::NoCurrentRecord);
+    if (!m_position) {
+        QByteArray sql("SELECT (SELECT count(*) FROM \"Disponiveis\" WHERE %1 <= ?1), (SELECT count(*) FROM \"Disponiveis\")");
+        sql.replace("%1", m_rowId);
+        const int rc = sqlite3_prepare_v3(m_db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &m_position, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(m_position);
+            m_position = nullptr;
+            return fail(rc, Access::Reading);
+        }
+    }
+    const StatementGuard guard(m_position);
+    int rc = sqlite3_bind_int64(m_position, 1, bookmark);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+    rc = sqlite3_step(m_position);
+    if (rc != SQLITE_ROW)
+        return fail(rc, Access::Reading);
+    *place = sqlite3_column_int64(m_position, 0);
+    *count = sqlite3_column_int64(m_position, 1);
     return {};
 }
 

@@ -67,6 +67,9 @@ public:
 
     // *record is empty when no record lies in that direction.
     base::Error fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record);
+    // The place of the record at bookmark in the table's order, from 1, and the number of
+    // records, read together.
+    base::Error position(Bookmark bookmark, qint64 *place, qint64 *count);
 
     // Writes `Nome`, and `Foto` when foto is given, into the record's row; nothing else, and
     // nothing at all unless the row still holds the fields the record was read with, or if
@@ -99,6 +102,7 @@ private:
     struct stat m_opened {}; // the file opened, as its name led to it
     QByteArray m_rowId; // the name that reaches the row id in this table
     sqlite3_stmt *m_statements[5] = {};
+    sqlite3_stmt *m_position = nullptr;
 };
 
 } // namespace crew

@@ -3,15 +3,22 @@
 // navigator's arrows as buttons that page the crew when pressed.
 #include "CrewFixture.h"
 #include "TestMain.h"
+#include "app/Announcer.h"
 #include "app/ApplicationSetup.h"
+#include "app/CaptionFrame.h"
 #include "app/CommandButton.h"
 #include "app/ContactosISS.h"
 #include "app/NavigatorBar.h"
+#include "app/PictureBox.h"
+#include "app/WindowDesign.h"
+#include "browser/DirectoryList.h"
+#include "browser/DriveList.h"
 #include "sound/SoundCues.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleInterface>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +83,13 @@ private slots:
     void textBoundariesAnswer_data();
     void textBoundariesAnswer();
     void oneAttributeRunCoversTheText();
+    void windowIsAWindowWithItsTitleAsRead();
+    void decorationsAreHidden_data();
+    void decorationsAreHidden();
+    void picturesFromDiskLieInTheFrame();
+    void announcementsShowAsNotifications();
+    void aceitoTakesTheFocusToTheNameBox();
+    void listsTellTheirValue();
 
 private:
     std::unique_ptr<app::ContactosISS> m_window;
@@ -120,7 +134,6 @@ void AccessibilityTest::controlsNamesAndRoles_data()
     row("Text3", QAccessible::EditableText, "Nome do Tripulante", "Label5");
     row("Picture1", QAccessible::Graphic, "Imagens em disco");
     row("Image1", QAccessible::Graphic, "Fotos em arquivo", "Label4");
-    row("ImageFundo", QAccessible::Graphic, "Imagem de fundo");
     row("Drive1", QAccessible::ComboBox, "Unidades");
     row("Dir1", QAccessible::List, "Pastas");
     row("File1", QAccessible::List, "Ficheiros de imagem");
@@ -368,6 +381,119 @@ void AccessibilityTest::oneAttributeRunCoversTheText()
             QCOMPARE(end, length);
         }
     }
+}
+
+void AccessibilityTest::windowIsAWindowWithItsTitleAsRead()
+{
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_window.get());
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name),
+        QStringLiteral("Aplicação desenvolvida para o Jogo ZYL ver.: 1.1 - 1.2 ou CE"));
+    // To the eye the title is as designed.
+    QCOMPARE(m_window->windowTitle(), app::WindowDesign::windowCaption());
+    QVERIFY(m_window->windowTitle().startsWith(QString(40, u' ')));
+}
+
+void AccessibilityTest::decorationsAreHidden_data()
+{
+    QTest::addColumn<QString>("control");
+    for (const char *control : {"ImageFundo", "Label6", "Label2", "Label9", "Label10", "Label13", "Label7", "Label8", "Label11"})
+        QTest::newRow(control) << QString::fromLatin1(control);
+}
+
+// The background and the captions that a value label reads out with its value are neither
+// shown nor showing to assistive technology, so flat review passes them by.
+void AccessibilityTest::decorationsAreHidden()
+{
+    QFETCH(QString, control);
+    auto *widget = m_window->findChild<QWidget *>(control);
+    QVERIFY(widget && widget->isVisible());
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QVERIFY(accessible->state().invisible);
+    QVERIFY(accessible->state().offscreen);
+}
+
+// "Imagens em disco" is laid over the frame from the window; for assistive technology it lies
+// in the frame with its caption, so that Tab from it to the name box stays in the frame.
+void AccessibilityTest::picturesFromDiskLieInTheFrame()
+{
+    const app::WindowDesign &c = m_window->controls();
+    QAccessibleInterface *picture = QAccessible::queryAccessibleInterface(c.Picture1);
+    QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(c.PainelEntrada);
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_window.get());
+    QCOMPARE(picture->parent(), frame);
+    QCOMPARE(QAccessible::queryAccessibleInterface(c.Text3)->parent(), frame);
+    const int index = frame->indexOfChild(picture);
+    QVERIFY(index >= 0);
+    QCOMPARE(frame->child(index), picture);
+    QCOMPARE(frame->childCount(), index + 1);
+    QCOMPARE(window->indexOfChild(picture), -1);
+    for (int child = 0; child < window->childCount(); ++child) {
+        QVERIFY(window->child(child) != picture);
+        QCOMPARE(window->indexOfChild(window->child(child)), child);
+    }
+}
+
+// What the window announces, wherever the focus is, reaches assistive technology as a
+// notification that shows with the sentence as its name, which Orca speaks as it shows; the focus
+// stays where it was and nothing is shown to the eye. (The showing itself is an event, and a move
+// announces, only while assistive technology is active, which it never is on the offscreen
+// platform: e2e.screen_reader_events hears them.)
+void AccessibilityTest::announcementsShowAsNotifications()
+{
+    const app::WindowDesign &c = m_window->controls();
+    c.Text3->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), c.Text3);
+    auto *announcer = m_window->findChild<app::Announcer *>();
+    QVERIFY(announcer);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(announcer);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Notification);
+    for (const char *sentence : {"Bruno, 2 de 3", "Carla, 3 de 3"}) {
+        announcer->announce(QString::fromLatin1(sentence));
+        QCOMPARE(accessible->text(QAccessible::Name), QString::fromLatin1(sentence));
+        QVERIFY(!accessible->state().invisible);
+        QCOMPARE(accessible->parent(), QAccessible::queryAccessibleInterface(m_window.get()));
+    }
+    QCOMPARE(QApplication::focusWidget(), c.Text3);
+    QVERIFY(announcer->size().isEmpty());
+    QCOMPARE(announcer->focusPolicy(), Qt::NoFocus);
+}
+
+void AccessibilityTest::aceitoTakesTheFocusToTheNameBox()
+{
+    const app::WindowDesign &c = m_window->controls();
+    c.cmdAdd->setFocus();
+    QTest::keyClick(c.cmdAdd, Qt::Key_Space);
+    QTRY_COMPARE(QApplication::focusWidget(), c.Text3);
+    QVERIFY(c.cmdUpdate->isEnabled());
+}
+
+// The drive box's value is the entry selected in its list, and the folder list names the open
+// folder as open.
+void AccessibilityTest::listsTellTheirValue()
+{
+    const app::WindowDesign &c = m_window->controls();
+    QTRY_VERIFY(!c.Dir1->isListing());
+    QAccessibleInterface *drives = QAccessible::queryAccessibleInterface(c.Drive1);
+    QAccessibleInterface *list = drives->child(0);
+    QVERIFY(list);
+    QStringList selected;
+    for (int index = 0; index < list->childCount(); ++index) {
+        if (list->child(index)->state().selected)
+            selected << list->child(index)->text(QAccessible::Name);
+    }
+    QCOMPARE(selected, QStringList{c.Drive1->currentText()});
+
+    QAccessibleInterface *folders = QAccessible::queryAccessibleInterface(c.Dir1);
+    QStringList open;
+    for (int index = 0; index < folders->childCount(); ++index) {
+        if (folders->child(index)->text(QAccessible::Name).endsWith(QLatin1String(", pasta aberta")))
+            open << folders->child(index)->text(QAccessible::Name);
+    }
+    QCOMPARE(open, QStringList{QDir(m_dir.path()).dirName() + QStringLiteral(", pasta aberta")});
 }
 
 ZYL_TEST_MAIN(AccessibilityTest)
