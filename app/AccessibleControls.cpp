@@ -8,7 +8,7 @@
 #include "app/AccessibleLineEdit.h"
 #include "app/AccessibleMainWindow.h"
 #include "app/AccessibleNavigatorBar.h"
-#include "app/Announcer.h"
+#include "app/Announcement.h"
 #include "app/CaptionFrame.h"
 #include "app/ContactosISS.h"
 #include "app/NavigatorBar.h"
@@ -28,8 +28,8 @@ QAccessibleInterface *accessibleControl(const QString &, QObject *object)
 {
     if (auto *window = qobject_cast<ContactosISS *>(object))
         return new AccessibleMainWindow(window);
-    if (auto *announcer = qobject_cast<Announcer *>(object))
-        return new QAccessibleWidget(announcer, QAccessible::Notification);
+    if (auto *announcement = qobject_cast<Announcement *>(object))
+        return new QAccessibleWidget(announcement, QAccessible::Notification);
     if (auto *bar = qobject_cast<NavigatorBar *>(object))
         return new AccessibleNavigatorBar(bar);
     // A picture the design gives no name only decorates.

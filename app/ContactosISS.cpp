@@ -1,6 +1,6 @@
 #include "app/ContactosISS.h"
 
-#include "app/Announcer.h"
+#include "app/Announcement.h"
 #include "app/BusyCursor.h"
 #include "app/CommandButton.h"
 #include "app/NavigatorBar.h"
@@ -72,7 +72,6 @@ ContactosISS::ContactosISS(QWidget *parent) : QWidget(parent)
     // icon engine plugin installed to find one for ".ico".
     setWindowIcon(QIcon(QPixmap::fromImage(StoredPictures::windowIcon())));
     m_controls.build(this);
-    m_announcer = new Announcer(this);
     move(WindowDesign::OuterLeft, WindowDesign::OuterTop);
     resize(WindowDesign::OuterWidth, WindowDesign::OuterHeight);
 
@@ -187,7 +186,8 @@ void ContactosISS::announceMove()
     // Without its place (the file busy or gone), the name alone is said.
     if (m_navigator.position(&place, &count))
         place = 0;
-    m_announcer->announce(moveSentence(m_navigator.current()->nome, place, count));
+    delete m_announcement;
+    m_announcement = new Announcement(moveSentence(m_navigator.current()->nome, place, count), this);
 }
 
 void ContactosISS::playClickCue()

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -20,7 +21,7 @@ class PhotoBrowser;
 
 namespace app {
 
-class Announcer;
+class Announcement;
 
 class ContactosISS : public QWidget
 {
@@ -75,7 +76,7 @@ private:
     WindowDesign m_controls;
     crew::RecordNavigator m_navigator;
     browser::PhotoBrowser *m_photoBrowser = nullptr;
-    Announcer *m_announcer = nullptr;
+    QPointer<Announcement> m_announcement; // the last move's, to assistive technology
     std::optional<QByteArray> m_pendingFoto; // a picture put into Picture1 since the record became current
     QString m_nameToSave;
     QPixmap m_formPicture;

@@ -3,7 +3,7 @@
 // navigator's arrows as buttons that page the crew when pressed.
 #include "CrewFixture.h"
 #include "TestMain.h"
-#include "app/Announcer.h"
+#include "app/Announcement.h"
 #include "app/ApplicationSetup.h"
 #include "app/CaptionFrame.h"
 #include "app/CommandButton.h"
@@ -446,20 +446,18 @@ void AccessibilityTest::announcementsShowAsNotifications()
     const app::WindowDesign &c = m_window->controls();
     c.Text3->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), c.Text3);
-    auto *announcer = m_window->findChild<app::Announcer *>();
-    QVERIFY(announcer);
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(announcer);
-    QVERIFY(accessible);
-    QCOMPARE(accessible->role(), QAccessible::Notification);
     for (const char *sentence : {"Bruno, 2 de 3", "Carla, 3 de 3"}) {
-        announcer->announce(QString::fromLatin1(sentence));
+        app::Announcement announcement(QString::fromLatin1(sentence), m_window.get());
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&announcement);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Notification);
         QCOMPARE(accessible->text(QAccessible::Name), QString::fromLatin1(sentence));
         QVERIFY(!accessible->state().invisible);
         QCOMPARE(accessible->parent(), QAccessible::queryAccessibleInterface(m_window.get()));
+        QVERIFY(announcement.size().isEmpty());
+        QCOMPARE(announcement.focusPolicy(), Qt::NoFocus);
     }
     QCOMPARE(QApplication::focusWidget(), c.Text3);
-    QVERIFY(announcer->size().isEmpty());
-    QCOMPARE(announcer->focusPolicy(), Qt::NoFocus);
 }
 
 void AccessibilityTest::aceitoTakesTheFocusToTheNameBox()
