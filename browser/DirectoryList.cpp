@@ -4,6 +4,7 @@
 #include "browser/ListColours.h"
 #include "browser/ListFiller.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
@@ -127,6 +128,21 @@ void DirectoryList::keyPressEvent(QKeyEvent *event)
         return;
     }
     QListWidget::keyPressEvent(event);
+}
+
+// Qt tells assistive technology of the list taking the focus, after this handler, and not of its
+// current entry, which a screen reader then does not read: the folder open, or the one the player
+// was on. The entry is told once the list's own focus has been.
+void DirectoryList::focusInEvent(QFocusEvent *event)
+{
+    QListWidget::focusInEvent(event);
+    QMetaObject::invokeMethod(this, [this] {
+        if (!QAccessible::isActive() || !hasFocus() || currentRow() < 0)
+            return;
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(currentRow());
+        QAccessible::updateAccessibility(&focus);
+    }, Qt::QueuedConnection);
 }
 
 void DirectoryList::open(int row)

@@ -1,0 +1,84 @@
+#!/bin/bash
+# With Orca, the screen reader, as a blind player uses the editor: under openbox, on the test's
+# own session and accessibility buses, Orca (speech off, each utterance in its debug log) hears
+# a table of key presses, each within 10 seconds: the window and "Saida" at the start, a move
+# with Ctrl+PgDown from "Saida" and from the name box ("NAME, N de 4"), the Tab stops by their
+# captions with the open folder, "Aceito" taking the focus to the name box, Ctrl+Left and
+# Ctrl+Right through the name from its end (which once froze the editor for good) and back, and
+# a move afterwards: the program still answers, and "Saida" ends it.
+NEEDS_DISPLAY=no
+source "$(dirname "$0")/lib.sh" "$@"
+command -v orca >/dev/null || skip "orca is not installed"
+# Orca will not start beside another Orca of the same user, such as the one a player listens to.
+pgrep -u "$(id -u)" -x orca >/dev/null && skip "another Orca runs for this user"
+
+own_display_with_window_manager
+make_game_dir "$WORK/game" 4
+private_accessibility_bus
+
+# Orca in English, so that its own words (roles, keys) are known; the program's are Portuguese.
+# Its preferences are the test's own: they make it log what it says, with the rest of its
+# debugging output, to standard error, which writes each line as it comes.
+mkdir -p "$WORK/orca-prefs"
+echo 'import orca.debug; orca.debug.debugLevel = orca.debug.LEVEL_INFO' >"$WORK/orca-prefs/orca-customizations.py"
+LANG=C.UTF-8 LANGUAGE=en orca --disable speech --user-prefs "$WORK/orca-prefs" </dev/null >"$WORK/orca.out" 2>"$WORK/orca.log" &
+ORCA_PID=$!
+AT_EXIT+=('kill -9 "$ORCA_PID" 2>/dev/null; wait "$ORCA_PID" 2>/dev/null')
+
+HEARD_FROM=0
+# spoken: what Orca has said since the last step, one utterance a line.
+spoken() {
+    sed -n "$((HEARD_FROM + 1)),\$p" "$WORK/orca.log" 2>/dev/null | sed -n "s/^.*SPEECH OUTPUT: '\(.*\)'.*$/\1/p"
+}
+# expect_spoken WORDS...: Orca says each of WORDS within 10 seconds of the step.
+expect_spoken() {
+    local words tries
+    for words in "$@"; do
+        tries=0
+        until spoken | grep -qF -- "$words"; do
+            tries=$((tries + 1))
+            [ "$tries" -le 100 ] && kill -0 "$ORCA_PID" 2>/dev/null ||
+                fail "Orca did not say '$words'; it said: $(spoken | tr '\n' '|') $(tail -n 3 "$WORK/orca.out")"
+            sleep 0.1
+        done
+    done
+}
+# step KEY WORDS...: presses KEY once Orca has said all before it, and expects WORDS.
+step() {
+    local pressed=$1
+    shift
+    HEARD_FROM=$(wc -l <"$WORK/orca.log")
+    key "$pressed"
+    expect_spoken "$@"
+}
+
+tries=0
+until grep -q "ORCA: Startup complete" "$WORK/orca.log"; do
+    tries=$((tries + 1))
+    [ "$tries" -le 100 ] && kill -0 "$ORCA_PID" 2>/dev/null || fail "Orca did not start: $(tail -n 5 "$WORK/orca.log")"
+    sleep 0.1
+done
+HEARD_FROM=$(wc -l <"$WORK/orca.log")
+start_app "$WORK/game"
+find_window
+expect_spoken "Aplicação desenvolvida para o Jogo ZYL ver.: 1.1 - 1.2 ou CE" "Saida"
+
+name() { name_of "$WORK/game/$DB" "$1"; }
+third=$(name 3)
+step ctrl+Next "$(name 2), 2 de 4"
+step Tab "Ficheiros de imagem"
+step Tab "Unidades"
+step Tab "Pastas" "game, pasta aberta"
+step Tab "Pasta aberta"
+step Tab "Aceito"
+step space "Nome do Tripulante"
+# The move leaves the caret at the end of the new name.
+step ctrl+Next "$third, 3 de 4"
+step ctrl+Left "${third##* }"
+step ctrl+Right "${third##* }"
+step ctrl+Home "$(name 1), 1 de 4"
+step ctrl+End "$(name 4), 4 de 4"
+
+click_control BotaoFecha
+wait_app 10
+[ "$APP_STATUS" -eq 0 ] || fail "\"Saida\" ended the program with status $APP_STATUS"
