@@ -20,16 +20,6 @@ bool AccessibleLineEdit::textIsReadable() const
     return lineEdit()->echoMode() == QLineEdit::Normal;
 }
 
-int AccessibleLineEdit::clampedOffset(int offset) const
-{
-    if (offset == -2)
-        return cursorPosition();
-    const int length = characterCount();
-    if (offset == -1 || offset > length)
-        return length;
-    return qMax(offset, 0);
-}
-
 void *AccessibleLineEdit::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::TextInterface)
@@ -128,66 +118,6 @@ QString AccessibleLineEdit::text(int startOffset, int endOffset) const
 int AccessibleLineEdit::characterCount() const
 {
     return int(lineEdit()->text().size());
-}
-
-// Within the text, Qt's own search over the text answers; at the end, the item before the end
-// is the one at it, and nothing comes after it.
-QString AccessibleLineEdit::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-    int *endOffset) const
-{
-    *startOffset = *endOffset = -1;
-    if (!textIsReadable() || offset < -2)
-        return {};
-    const int length = characterCount();
-    offset = clampedOffset(offset);
-    if (offset < length)
-        return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
-    switch (boundaryType) {
-    case QAccessible::WordBoundary:
-    case QAccessible::SentenceBoundary:
-        if (length > 0)
-            return QAccessibleTextInterface::textAtOffset(length - 1, boundaryType, startOffset, endOffset);
-        break;
-    case QAccessible::LineBoundary:
-    case QAccessible::ParagraphBoundary:
-    case QAccessible::NoBoundary:
-        return QAccessibleTextInterface::textAtOffset(length, boundaryType, startOffset, endOffset);
-    case QAccessible::CharBoundary:
-        break;
-    }
-    *startOffset = *endOffset = length;
-    return {};
-}
-
-QString AccessibleLineEdit::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-    int *startOffset, int *endOffset) const
-{
-    *startOffset = *endOffset = -1;
-    if (!textIsReadable() || offset < -2)
-        return {};
-    return QAccessibleTextInterface::textBeforeOffset(clampedOffset(offset), boundaryType, startOffset, endOffset);
-}
-
-QString AccessibleLineEdit::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-    int *endOffset) const
-{
-    *startOffset = *endOffset = -1;
-    if (!textIsReadable() || offset < -2)
-        return {};
-    const int length = characterCount();
-    offset = clampedOffset(offset);
-    if (offset < length)
-        return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);
-    *startOffset = *endOffset = length;
-    return {};
-}
-
-// A line edit has one look for all its text: one run of no attributes from start to end.
-QString AccessibleLineEdit::attributes(int, int *startOffset, int *endOffset) const
-{
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return {};
 }
 
 // Measured from the caret, which the line edit places with its alignment and scrolling.

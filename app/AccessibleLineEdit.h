@@ -1,11 +1,10 @@
 // A one-line text box as assistive technology sees it: its text, caret, selection and edits,
-// with every text boundary answered at and past the end of the text. Qt 6.4's own answer for
-// a word or sentence at the end of the text never returns (its boundary search loops there),
-// and a screen reader asks for exactly that when the caret leaves the end by a word; its
-// attribute runs are empty at every offset, which a screen reader joins short of the end.
-// Qt's interface for a line edit is not exported, and the accessibility cache holds one
-// interface per object, so this one stands in its place instead of wrapping it.
+// its boundaries answered at and past the end (AccessibleTextBoundaries). Qt's interface for a
+// line edit is not exported, and the accessibility cache holds one interface per object, so
+// this one stands in its place instead of wrapping it.
 #pragma once
+
+#include "app/AccessibleTextBoundaries.h"
 
 #include <QAccessibleWidget>
 
@@ -14,7 +13,7 @@ class QLineEdit;
 namespace app {
 
 class AccessibleLineEdit : public QAccessibleWidget,
-                           public QAccessibleTextInterface,
+                           public AccessibleTextBoundaries,
                            public QAccessibleEditableTextInterface
 {
 public:
@@ -34,17 +33,10 @@ public:
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
     QString text(int startOffset, int endOffset) const override;
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-        int *endOffset) const override;
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-        int *endOffset) const override;
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-        int *endOffset) const override;
     int characterCount() const override;
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint &point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
-    QString attributes(int offset, int *startOffset, int *endOffset) const override;
 
     // QAccessibleEditableTextInterface
     void deleteText(int startOffset, int endOffset) override;
@@ -53,10 +45,7 @@ public:
 
 private:
     QLineEdit *lineEdit() const;
-    // The text a screen reader may read: none of a password box's.
-    bool textIsReadable() const;
-    // An offset as the text interface takes it (-2 the caret, -1 the end) within 0 and the length.
-    int clampedOffset(int offset) const;
+    bool textIsReadable() const override;
 };
 
 } // namespace app

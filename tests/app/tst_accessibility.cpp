@@ -469,8 +469,8 @@ void AccessibilityTest::aceitoTakesTheFocusToTheNameBox()
     QVERIFY(c.cmdUpdate->isEnabled());
 }
 
-// The drive box's value is the entry selected in its list, and the folder list names the open
-// folder as open.
+// The drive box's value is the entry selected in its list and its text, and the folder list
+// names the open folder as open.
 void AccessibilityTest::listsTellTheirValue()
 {
     const app::WindowDesign &c = m_window->controls();
@@ -484,6 +484,15 @@ void AccessibilityTest::listsTellTheirValue()
             selected << list->child(index)->text(QAccessible::Name);
     }
     QCOMPARE(selected, QStringList{c.Drive1->currentText()});
+    // Offered as its text too, where a screen reader reads a closed combo box's value.
+    QAccessibleTextInterface *value = drives->textInterface();
+    QVERIFY(value);
+    const int length = value->characterCount();
+    QCOMPARE(value->text(0, length), c.Drive1->currentText());
+    const std::optional<TextPiece> lastWord =
+        askWithin5s(value, &QAccessibleTextInterface::textAtOffset, length, QAccessible::WordBoundary);
+    QVERIFY2(lastWord, "no answer for the word at the end of the drive box's text");
+    QCOMPARE(lastWord->end, length);
 
     QAccessibleInterface *folders = QAccessible::queryAccessibleInterface(c.Dir1);
     QStringList open;

@@ -3,9 +3,9 @@
 # own session and accessibility buses, Orca (speech off, each utterance in its debug log) hears
 # a table of key presses, each within 10 seconds: the window and "Saida" at the start, a move
 # with Ctrl+PgDown from "Saida" and from the name box ("NAME, N de 4"), the Tab stops by their
-# captions with the open folder, "Aceito" taking the focus to the name box, Ctrl+Left and
-# Ctrl+Right through the name from its end (which once froze the editor for good) and back, and
-# a move afterwards: the program still answers, and "Saida" ends it.
+# captions with the drive shown and the open folder, "Aceito" taking the focus to the name box,
+# Ctrl+Left and Ctrl+Right through the name from its end (which once froze the editor for good)
+# and back, and moves afterwards: the program still answers, and "Saida" ends it.
 NEEDS_DISPLAY=no
 source "$(dirname "$0")/lib.sh" "$@"
 command -v orca >/dev/null || skip "orca is not installed"
@@ -43,6 +43,15 @@ expect_spoken() {
         done
     done
 }
+# expect_utterance_from TEXT: Orca says a sentence that begins with TEXT within 10 seconds.
+expect_utterance_from() {
+    local tries=0
+    until spoken | awk -v start="$1" 'index($0, start) == 1 { found = 1 } END { exit !found }'; do
+        tries=$((tries + 1))
+        [ "$tries" -le 100 ] || fail "Orca said nothing beginning '$1'; it said: $(spoken | tr '\n' '|')"
+        sleep 0.1
+    done
+}
 # step KEY WORDS...: presses KEY once Orca has said all before it, and expects WORDS.
 step() {
     local pressed=$1
@@ -67,7 +76,9 @@ name() { name_of "$WORK/game/$DB" "$1"; }
 third=$(name 3)
 step ctrl+Next "$(name 2), 2 de 4"
 step Tab "Ficheiros de imagem"
-step Tab "Unidades"
+step Tab "Unidades combo box"
+# Its value: the game folder's drive, by its mount point (and label).
+expect_utterance_from "$(df --output=target "$WORK/game" | tail -n 1)"
 step Tab "Pastas" "game, pasta aberta"
 step Tab "Pasta aberta"
 step Tab "Aceito"
