@@ -4,6 +4,7 @@
 # a table of key presses, each within 10 seconds: the window and "Saida" at the start, a move
 # with Ctrl+PgDown from "Saida" and from the name box ("NAME, N de 4"), the Tab stops by their
 # captions with the drive shown and the open folder, "Aceito" taking the focus to the name box,
+# "Imagens em disco" and back without the frame again, the title read without its padding,
 # Ctrl+Left and Ctrl+Right through the name from its end (which once froze the editor for good)
 # and back, and moves afterwards: the program still answers, and "Saida" ends it.
 NEEDS_DISPLAY=no
@@ -83,6 +84,22 @@ step Tab "Pastas" "game, pasta aberta"
 step Tab "Pasta aberta"
 step Tab "Aceito"
 step space "Nome do Tripulante"
+# Back to "Imagens em disco" and on to the name box: the frame holding both is not presented
+# again (its caption and the two sentences of the window's foot, some 30 words).
+step shift+Tab "Imagens em disco"
+step Tab "Nome do Tripulante"
+spoken | grep -qF "editor da tripulação" && fail "Tab to the name box presented the frame again: $(spoken | tr '\n' '|')"
+# Orca's "read title" (Insert+Enter on the keypad) presents the title without its padding: as a
+# message, which with speech off goes to braille only.
+HEARD_FROM=$(wc -l <"$WORK/orca.log")
+key Insert+KP_Enter
+tries=0
+until sed -n "$((HEARD_FROM + 1)),\$p" "$WORK/orca.log" |
+    grep -qF "BRAILLE LINE:  'Aplicação desenvolvida para o Jogo ZYL ver.: 1.1 - 1.2 ou CE'"; do
+    tries=$((tries + 1))
+    [ "$tries" -le 100 ] || fail "Orca's read title did not present the title"
+    sleep 0.1
+done
 # The move leaves the caret at the end of the new name.
 step ctrl+Next "$third, 3 de 4"
 step ctrl+Left "${third##* }"
