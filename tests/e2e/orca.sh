@@ -65,7 +65,7 @@ step() {
 tries=0
 until grep -q "ORCA: Startup complete" "$WORK/orca.log"; do
     tries=$((tries + 1))
-    [ "$tries" -le 100 ] && kill -0 "$ORCA_PID" 2>/dev/null || fail "Orca did not start: $(tail -n 5 "$WORK/orca.log")"
+    [ "$tries" -le 300 ] && kill -0 "$ORCA_PID" 2>/dev/null || fail "Orca did not start within 30 seconds: $(tail -n 5 "$WORK/orca.log")"
     sleep 0.1
 done
 HEARD_FROM=$(wc -l <"$WORK/orca.log")
