@@ -238,7 +238,8 @@ void WindowDesign::describeForAssistiveTechnology(QWidget *window)
         caption->setBuddy(value);
         // Its interface was made as its text was set, before it became a caption: it is made
         // again, as a caption's (see AccessibleControls).
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(caption)));
+        if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(caption))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
 }
 
