@@ -27,9 +27,11 @@ ORCA_PID=$!
 AT_EXIT+=('kill -9 "$ORCA_PID" 2>/dev/null; wait "$ORCA_PID" 2>/dev/null')
 
 HEARD_FROM=0
-# spoken: what Orca has said since the last step, one utterance a line.
+# spoken: what Orca has said since the last step, one utterance a line (Orca logs each quoted,
+# followed by its voice).
 spoken() {
-    sed -n "$((HEARD_FROM + 1)),\$p" "$WORK/orca.log" 2>/dev/null | sed -n "s/^.*SPEECH OUTPUT: '\(.*\)'.*$/\1/p"
+    sed -n "$((HEARD_FROM + 1)),\$p" "$WORK/orca.log" 2>/dev/null |
+        sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)' \{0,1\}{.*$/\1/p"
 }
 # expect_spoken WORDS...: Orca says each of WORDS within 10 seconds of the step.
 expect_spoken() {
@@ -50,6 +52,21 @@ expect_utterance_from() {
     until spoken | awk -v start="$1" 'index($0, start) == 1 { found = 1 } END { exit !found }'; do
         tries=$((tries + 1))
         [ "$tries" -le 100 ] || fail "Orca said nothing beginning '$1'; it said: $(spoken | tr '\n' '|')"
+        sleep 0.1
+    done
+}
+# step_one_of KEY WORDS...: presses KEY and expects one of WORDS within 10 seconds.
+step_one_of() {
+    local pressed=$1 words tries=0
+    shift
+    HEARD_FROM=$(wc -l <"$WORK/orca.log")
+    key "$pressed"
+    while :; do
+        for words in "$@"; do
+            spoken | grep -qxF -- "$words" && return 0
+        done
+        tries=$((tries + 1))
+        [ "$tries" -le 100 ] || fail "after $pressed Orca said none of: $*; it said: $(spoken | tr '\n' '|')"
         sleep 0.1
     done
 }
@@ -102,8 +119,12 @@ until sed -n "$((HEARD_FROM + 1)),\$p" "$WORK/orca.log" |
 done
 # The move leaves the caret at the end of the new name.
 step ctrl+Next "$third, 3 de 4"
-step ctrl+Left "${third##* }"
-step ctrl+Right "${third##* }"
+# By the word from the end of the name and back. Orca says the word, or, when the caret's move
+# reaches it before the key that made it (Orca hears both at once), what lies at the caret:
+# either way the editor has answered.
+last=${third##* }
+step_one_of ctrl+Left "$last" "${last:0:1}"
+step_one_of ctrl+Right "$last" "blank"
 step ctrl+Home "$(name 1), 1 de 4"
 step ctrl+End "$(name 4), 4 de 4"
 
