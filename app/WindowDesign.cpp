@@ -214,10 +214,10 @@ void WindowDesign::describeForAssistiveTechnology(QWidget *window)
         QStringLiteral("A imagem escolhida na lista de ficheiros, que Grava guarda como foto do astronauta."));
     Label4->setBuddy(Image1);
     describe(Image1, QStringLiteral("Fotos em arquivo"), QStringLiteral("A foto guardada do astronauta mostrado."));
-    // The background picture has no name: it only decorates (see AccessibleControls).
-    window->setAccessibleName(spokenCaption());
     // "Imagens em disco" lies over the frame that holds its caption.
     PainelEntrada->hold(Picture1);
+    // The background picture has no name: it only decorates (see AccessibleControls).
+    window->setAccessibleName(spokenCaption());
     describe(Drive1, QStringLiteral("Unidades"), QStringLiteral("A unidade de disco onde procurar imagens."));
     describe(Dir1, QStringLiteral("Pastas"),
         QStringLiteral("As pastas da unidade; a pasta aberta mostra as suas imagens."));
