@@ -1,10 +1,10 @@
 #include "browser/DirectoryList.h"
 
+#include "browser/CurrentEntryFocus.h"
 #include "browser/DirectoryScanner.h"
 #include "browser/ListColours.h"
 #include "browser/ListFiller.h"
 
-#include <QAccessible>
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
@@ -130,19 +130,10 @@ void DirectoryList::keyPressEvent(QKeyEvent *event)
     QListWidget::keyPressEvent(event);
 }
 
-// Qt tells assistive technology of the list taking the focus, after this handler, and not of its
-// current entry, which a screen reader then does not read: the folder open, or the one the player
-// was on. The entry is told once the list's own focus has been.
 void DirectoryList::focusInEvent(QFocusEvent *event)
 {
     QListWidget::focusInEvent(event);
-    QMetaObject::invokeMethod(this, [this] {
-        if (!QAccessible::isActive() || !hasFocus() || currentRow() < 0)
-            return;
-        QAccessibleEvent focus(this, QAccessible::Focus);
-        focus.setChild(currentRow());
-        QAccessible::updateAccessibility(&focus);
-    }, Qt::QueuedConnection);
+    tellCurrentEntryAfterFocus(this);
 }
 
 void DirectoryList::open(int row)

@@ -15,6 +15,10 @@ pgrep -u "$(id -u)" -x orca >/dev/null && skip "another Orca runs for this user"
 
 own_display_with_window_manager
 make_game_dir "$WORK/game" 4
+# A picture to pick, which the file list names as it takes the focus.
+if command -v convert >/dev/null; then
+    convert -size 30x20 xc:'#3366CC' -type TrueColor "BMP3:$WORK/game/retrato.bmp" || fail "cannot write retrato.bmp"
+fi
 private_accessibility_bus
 
 # Orca in English, so that its own words (roles, keys) are known; the program's are Portuguese.
@@ -94,6 +98,7 @@ name() { name_of "$WORK/game/$DB" "$1"; }
 third=$(name 3)
 step ctrl+Next "$(name 2), 2 de 4"
 step Tab "Ficheiros de imagem"
+[ -e "$WORK/game/retrato.bmp" ] && expect_spoken "retrato.bmp"
 step Tab "Unidades combo box"
 # Its value: the game folder's drive, by its mount point (and label).
 expect_utterance_from "$(df --output=target "$WORK/game" | tail -n 1)"
