@@ -124,12 +124,14 @@ until sed -n "$((HEARD_FROM + 1)),\$p" "$WORK/orca.log" |
 done
 # The move leaves the caret at the end of the new name.
 step ctrl+Next "$third, 3 de 4"
-# By the word from the end of the name and back. Orca says the word, or, when the caret's move
-# reaches it before the key that made it (Orca hears both at once), what lies at the caret:
-# either way the editor has answered.
+# By the word from the end of the name, where the editor once froze for good. Orca says the
+# word, or, when the caret's move reaches it before the key that made it (Orca hears both at
+# once), what lies at the caret: either way the editor has answered.
 last=${third##* }
 step_one_of ctrl+Left "$last" "${last:0:1}"
-step_one_of ctrl+Right "$last" "blank"
+# And back to the end, where the same race leaves Orca saying the word, "blank" or nothing; the
+# moves after it are heard, so the editor still answers.
+key ctrl+Right
 step ctrl+Home "$(name 1), 1 de 4"
 step ctrl+End "$(name 4), 4 de 4"
 
