@@ -14,6 +14,13 @@ QComboBox *AccessibleComboBox::comboBox() const
     return static_cast<QComboBox *>(widget());
 }
 
+void *AccessibleComboBox::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface *>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
 QString AccessibleComboBox::text(QAccessible::Text type) const
 {
     if (type == QAccessible::Value)
@@ -53,5 +60,52 @@ void AccessibleComboBox::doAction(const QString &actionName)
     else
         comboBox()->showPopup();
 }
+
+void AccessibleComboBox::selection(int, int *startOffset, int *endOffset) const
+{
+    *startOffset = *endOffset = 0;
+}
+
+int AccessibleComboBox::selectionCount() const
+{
+    return 0;
+}
+
+void AccessibleComboBox::addSelection(int, int) {}
+
+void AccessibleComboBox::removeSelection(int) {}
+
+void AccessibleComboBox::setSelection(int, int, int) {}
+
+int AccessibleComboBox::cursorPosition() const
+{
+    return 0;
+}
+
+void AccessibleComboBox::setCursorPosition(int) {}
+
+QString AccessibleComboBox::text(int startOffset, int endOffset) const
+{
+    if (startOffset > endOffset)
+        return {};
+    return comboBox()->currentText().mid(startOffset, endOffset - startOffset);
+}
+
+int AccessibleComboBox::characterCount() const
+{
+    return int(comboBox()->currentText().size());
+}
+
+QRect AccessibleComboBox::characterRect(int) const
+{
+    return {};
+}
+
+int AccessibleComboBox::offsetAtPoint(const QPoint &) const
+{
+    return -1;
+}
+
+void AccessibleComboBox::scrollToSubstring(int, int) {}
 
 } // namespace app

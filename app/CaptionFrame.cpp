@@ -9,6 +9,35 @@ CaptionFrame::CaptionFrame(const QString &caption, QWidget *parent) : QWidget(pa
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void CaptionFrame::hold(QWidget *widget)
+{
+    m_held.append(widget);
+}
+
+QList<QWidget *> CaptionFrame::heldWidgets() const
+{
+    QList<QWidget *> held;
+    for (const QPointer<QWidget> &widget : m_held) {
+        if (widget)
+            held.append(widget);
+    }
+    return held;
+}
+
+CaptionFrame *CaptionFrame::holderOf(const QWidget *widget)
+{
+    const QWidget *container = widget->parentWidget();
+    if (!container)
+        return nullptr;
+    for (CaptionFrame *frame : container->findChildren<CaptionFrame *>(Qt::FindDirectChildrenOnly)) {
+        for (const QPointer<QWidget> &held : frame->m_held) {
+            if (held.data() == widget)
+                return frame;
+        }
+    }
+    return nullptr;
+}
+
 void CaptionFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 namespace app {
@@ -15,11 +17,19 @@ public:
 
     QString caption() const { return m_caption; }
 
+    // For assistive technology, widget, a sibling the design lays over the frame, belongs in
+    // the frame; to the eye nothing changes.
+    void hold(QWidget *widget);
+    QList<QWidget *> heldWidgets() const;
+    // The frame beside widget that holds it, or null.
+    static CaptionFrame *holderOf(const QWidget *widget);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_caption;
+    QList<QPointer<QWidget>> m_held;
 };
 
 } // namespace app

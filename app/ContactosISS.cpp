@@ -1,5 +1,6 @@
 #include "app/ContactosISS.h"
 
+#include "app/Announcement.h"
 #include "app/BusyCursor.h"
 #include "app/CommandButton.h"
 #include "app/NavigatorBar.h"
@@ -13,6 +14,7 @@
 #include "pictures/PictureDecoder.h"
 #include "sound/SoundCues.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
@@ -54,6 +56,18 @@ QByteArray directoryBytes(const QString &directory)
     if (!error && directory == QDir::currentPath())
         return QByteArray(current.c_str());
     return QFile::encodeName(directory);
+}
+
+// What a move says to a player who does not see the window: who is shown, and where in the crew.
+QString moveSentence(const QString &name, qint64 place, qint64 count)
+{
+    QString sentence = name.trimmed();
+    if (place > 0) {
+        if (!sentence.isEmpty())
+            sentence += QStringLiteral(", ");
+        sentence += QStringLiteral("%1 de %2").arg(place).arg(count);
+    }
+    return sentence;
 }
 
 } // namespace
@@ -221,8 +235,25 @@ void ContactosISS::navigate(base::Error (crew::RecordNavigator::*step)())
         const BusyCursor busy;
         error = (m_navigator.*step)();
     }
-    if (error)
+    if (error) {
         reportUntrapped(error);
+        return;
+    }
+    announceMove();
+}
+
+// Only to assistive technology, and only when some is listening: counting the crew reads the table.
+void ContactosISS::announceMove()
+{
+    if (!QAccessible::isActive() || !m_navigator.current())
+        return;
+    qint64 place = 0;
+    qint64 count = 0;
+    // Without its place (the file busy or gone), the name alone is said.
+    if (m_navigator.position(&place, &count))
+        place = 0;
+    delete m_announcement;
+    m_announcement = new Announcement(moveSentence(m_navigator.current()->nome, place, count), this);
 }
 
 void ContactosISS::playClickCue()
@@ -257,6 +288,8 @@ void ContactosISS::cmdAdd_Click()
         return;
     }
     m_controls.cmdUpdate->setEnabled(true);
+    // Where a sighted player goes next, and where a blind one hears what "Aceito" did.
+    m_controls.Text3->setFocus(Qt::OtherFocusReason);
 }
 
 void ContactosISS::cmdUpdate_Click()

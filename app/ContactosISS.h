@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -20,6 +21,7 @@ class PhotoBrowser;
 
 namespace app {
 
+class Announcement;
 class PictureTransfer;
 
 class ContactosISS : public QWidget
@@ -65,6 +67,7 @@ protected:
 private:
     void fillBoundControls();
     void navigate(base::Error (crew::RecordNavigator::*step)());
+    void announceMove();
     void playClickCue();
     void reportUntrapped(const base::Error &error);
     void reportRecoverable(const base::Error &error);
@@ -80,6 +83,7 @@ private:
     WindowDesign m_controls;
     crew::RecordNavigator m_navigator;
     browser::PhotoBrowser *m_photoBrowser = nullptr;
+    QPointer<Announcement> m_announcement; // the last move's, to assistive technology
     std::optional<QByteArray> m_pendingFoto; // a picture put into Picture1 since the record became current
     QString m_nameToSave;
     QPixmap m_formPicture;

@@ -11,6 +11,7 @@
 #include "browser/FileList.h"
 #include "pictures/PhotoBox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,13 @@ QLabel *label(QWidget *parent, const char *name, QRect rect, const QString &capt
 QString WindowDesign::windowCaption()
 {
     return QString(40, u' ') + QStringLiteral("Aplicação desenvolvida para o Jogo ZYL ver.:[1.1] - [1.2] ou [CE] ");
+}
+
+QString WindowDesign::spokenCaption()
+{
+    QString caption = windowCaption();
+    caption.replace(u'[', u' ').remove(u']');
+    return caption.simplified();
 }
 
 void WindowDesign::build(QWidget *window)
@@ -194,12 +202,12 @@ void WindowDesign::build(QWidget *window)
 
     Data1->takeKeysFrom(Text3);
     Data1->takeKeysFrom(Text1);
-    describeForAssistiveTechnology();
+    describeForAssistiveTechnology(window);
 }
 
 // Names from the captions beside the controls; a caption label's buddy is the control it
 // names. The captions have no '&', so no buddy gains an access key.
-void WindowDesign::describeForAssistiveTechnology()
+void WindowDesign::describeForAssistiveTechnology(QWidget *window)
 {
     const auto describe = [](QWidget *control, const QString &name, const QString &description) {
         control->setAccessibleName(name);
@@ -214,7 +222,10 @@ void WindowDesign::describeForAssistiveTechnology()
                        "guarda como foto do astronauta."));
     Label4->setBuddy(Image1);
     describe(Image1, QStringLiteral("Fotos em arquivo"), QStringLiteral("A foto guardada do astronauta mostrado."));
-    describe(ImageFundo, QStringLiteral("Imagem de fundo"), {});
+    // "Imagens em disco" lies over the frame that holds its caption.
+    PainelEntrada->hold(Picture1);
+    // The background picture has no name: it only decorates (see AccessibleControls).
+    window->setAccessibleName(spokenCaption());
     describe(Drive1, QStringLiteral("Unidades"), QStringLiteral("A unidade de disco onde procurar imagens."));
     describe(Dir1, QStringLiteral("Pastas"),
         QStringLiteral("As pastas da unidade; a pasta aberta mostra as suas imagens."));
@@ -231,8 +242,13 @@ void WindowDesign::describeForAssistiveTechnology()
     // Each shown value is heard with its caption (see AccessibleCaptionedLabel).
     const std::pair<QLabel *, QLabel *> captioned[] = {{Label6, Label14}, {Label2, Label12}, {Label9, Label15},
         {Label10, Label16}, {Label13, Label17}, {Label7, Label18}, {Label8, Label19}, {Label11, Label20}};
-    for (const auto &[caption, value] : captioned)
+    for (const auto &[caption, value] : captioned) {
         caption->setBuddy(value);
+        // Its interface was made as its text was set, before it became a caption: it is made
+        // again, as a caption's (see AccessibleControls).
+        if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(caption))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
 }
 
 } // namespace app

@@ -24,6 +24,9 @@ class PictureBox;
 
 struct WindowDesign {
     static QString windowCaption();
+    // The caption as a screen reader reads it: without the padding and brackets that place and
+    // set it off to the eye.
+    static QString spokenCaption();
     static constexpr int OuterWidth = 795;  // 11925 twips
     static constexpr int OuterHeight = 571; // 8565 twips
     static constexpr int OuterLeft = 2;     // 30 twips
@@ -68,7 +71,7 @@ struct WindowDesign {
     QLabel *Label21 = nullptr;
 
 private:
-    void describeForAssistiveTechnology();
+    void describeForAssistiveTechnology(QWidget *window);
 };
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "browser/DirectoryList.h"
 
+#include "browser/CurrentEntryFocus.h"
 #include "browser/DirectoryScanner.h"
 #include "browser/ListColours.h"
 #include "browser/ListFiller.h"
@@ -93,6 +94,9 @@ bool DirectoryList::setPath(const QByteArray &path)
     clear();
     for (qsizetype level = 0; level < m_ancestors.size(); ++level)
         new QListWidgetItem(m_openFolder, indented(QFile::decodeName(lastPart(m_ancestors[level])), level), this);
+    // The open folder's icon tells it to the eye; its name tells it to assistive technology.
+    if (QListWidgetItem *open = item(int(m_ancestors.size() - 1)))
+        open->setData(Qt::AccessibleTextRole, QStringLiteral("%1, pasta aberta").arg(open->text().trimmed()));
     setCurrentRow(int(m_ancestors.size() - 1));
     m_scanning = true;
     if (!m_scanner)
@@ -124,6 +128,12 @@ void DirectoryList::keyPressEvent(QKeyEvent *event)
         return;
     }
     QListWidget::keyPressEvent(event);
+}
+
+void DirectoryList::focusInEvent(QFocusEvent *event)
+{
+    QListWidget::focusInEvent(event);
+    tellCurrentEntryAfterFocus(this);
 }
 
 void DirectoryList::open(int row)

@@ -2,6 +2,9 @@
 
 #include "browser/ListColours.h"
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+
 namespace browser {
 
 DriveList::DriveList(QWidget *parent)
@@ -10,6 +13,16 @@ DriveList::DriveList(QWidget *parent)
     setObjectName(QStringLiteral("Drive1"));
     setListColours(this);
     connect(this, &QComboBox::activated, this, &DriveList::onActivated);
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveList::selectCurrentInList);
+}
+
+// Assistive technology reads a closed combo box's value from the entry selected in its list,
+// which Qt selects only as the list drops down.
+void DriveList::selectCurrentInList()
+{
+    if (QItemSelectionModel *selection = view()->selectionModel())
+        selection->setCurrentIndex(model()->index(currentIndex(), modelColumn(), rootModelIndex()),
+            QItemSelectionModel::ClearAndSelect);
 }
 
 void DriveList::setDrives(const QList<Drive> &drives)
@@ -36,6 +49,7 @@ void DriveList::showDriveOf(const QString &path)
     m_shown = int(m_drives.indexOf(holder));
     QSignalBlocker blocker(this);
     setCurrentIndex(m_shown);
+    selectCurrentInList();
 }
 
 void DriveList::onActivated(int index)

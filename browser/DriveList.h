@@ -28,6 +28,7 @@ signals:
 
 private:
     void onActivated(int index);
+    void selectCurrentInList();
 
     QList<Drive> m_drives;
     int m_shown = -1;

@@ -1,5 +1,6 @@
 #include "browser/FileList.h"
 
+#include "browser/CurrentEntryFocus.h"
 #include "browser/DirectoryScanner.h"
 #include "browser/ListColours.h"
 #include "browser/ListFiller.h"
@@ -159,6 +160,12 @@ QByteArray FileList::nameAt(int row) const
 bool FileList::isListing() const
 {
     return m_scanning || m_readingAgain || m_filler->isFilling();
+}
+
+void FileList::focusInEvent(QFocusEvent *event)
+{
+    QListWidget::focusInEvent(event);
+    tellCurrentEntryAfterFocus(this);
 }
 
 void FileList::keyPressEvent(QKeyEvent *event)

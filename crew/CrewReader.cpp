@@ -10,6 +10,8 @@ namespace crew {
 
 namespace {
 
+constexpr int PositionStatement = 5; // after one for each Seek
+
 const char *seekClause(CrewReader::Seek seek)
 {
     switch (seek) {
@@ -100,6 +102,30 @@ base::Error CrewReader::fetch(Seek seek, Bookmark from, std::optional<CrewRecord
         return m_connection.fail(rc, Access::Reading);
 
     *record = CrewReader::record(statement);
+    return {};
+}
+
+base::Error CrewReader::position(Bookmark bookmark, qint64 *place, qint64 *count)
+{
+    *place = *count = 0;
+    if (!m_connection.isOpen())
+        return base::makeError(base::NoCurrentRecord);
+    sqlite3_stmt *statement = nullptr;
+    const auto sql = [&] {
+        return QByteArray("SELECT (SELECT count(*) FROM \"Disponiveis\" WHERE %1 <= ?1), (SELECT count(*) FROM \"Disponiveis\")")
+            .replace("%1", m_rowId);
+    };
+    if (const base::Error error = m_statements.get(PositionStatement, sql, Access::Reading, &statement))
+        return error;
+    const StatementGuard guard(statement);
+    int rc = sqlite3_bind_int64(statement, 1, bookmark);
+    if (rc != SQLITE_OK)
+        return m_connection.fail(rc);
+    rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW)
+        return m_connection.fail(rc, Access::Reading);
+    *place = sqlite3_column_int64(statement, 0);
+    *count = sqlite3_column_int64(statement, 1);
     return {};
 }
 

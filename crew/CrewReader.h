@@ -31,6 +31,10 @@ public:
     // *record is empty when no record lies in that direction.
     base::Error fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record);
 
+    // The place of the record at bookmark in the table's order, from 1, and the number of
+    // records, read together.
+    base::Error position(Bookmark bookmark, qint64 *place, qint64 *count);
+
     // The row a statement stands on, whose columns are CrewSchema::Columns: its row id, then
     // the ten fields, as read and as shown.
     static CrewRecord record(sqlite3_stmt *statement);
@@ -41,7 +45,7 @@ public:
 private:
     const CrewConnection &m_connection;
     const QByteArray &m_rowId;
-    StatementCache m_statements{m_connection, 5}; // one for each Seek
+    StatementCache m_statements{m_connection, 6}; // one for each Seek, then the position
 };
 
 } // namespace crew

@@ -24,6 +24,11 @@ base::Error CrewTable::fetch(Seek seek, Bookmark from, std::optional<CrewRecord>
     return m_reader.fetch(seek, from, record);
 }
 
+base::Error CrewTable::position(Bookmark bookmark, qint64 *place, qint64 *count)
+{
+    return m_reader.position(bookmark, place, count);
+}
+
 base::Error CrewTable::update(const CrewRecord &asRead, const QString *nome, const QByteArray *foto, CrewRecord *saved)
 {
     return m_writer.update(asRead, nome, foto, saved);

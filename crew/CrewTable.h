@@ -38,6 +38,9 @@ public:
 
     // *record is empty when no record lies in that direction.
     base::Error fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record);
+    // The place of the record at bookmark in the table's order, from 1, and the number of
+    // records, read together.
+    base::Error position(Bookmark bookmark, qint64 *place, qint64 *count);
 
     // Saves `Nome`, and `Foto` when foto is given, into the record's row in a transaction of
     // its own, by CrewWriter's rules. Once saved, *record is the row as it now is.

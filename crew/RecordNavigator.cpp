@@ -16,6 +16,15 @@ base::Error RecordNavigator::open(const QString &directory)
     return move(CrewTable::Seek::First);
 }
 
+base::Error RecordNavigator::position(qint64 *place, qint64 *count)
+{
+    if (!m_current) {
+        *place = *count = 0;
+        return base::makeError(base::NoCurrentRecord);
+    }
+    return m_table.position(m_current->bookmark, place, count);
+}
+
 base::Error RecordNavigator::moveFirst()
 {
     return move(CrewTable::Seek::First);

@@ -33,6 +33,9 @@ public:
     bool isEditing() const { return m_editing; }
     QString filePath() const { return m_table.filePath(); }
 
+    // The current record's place in the crew, from 1, and the crew's size.
+    base::Error position(qint64 *place, qint64 *count);
+
     base::Error moveFirst();
     base::Error movePrevious();
     base::Error moveNext();

@@ -3,24 +3,66 @@
 // navigator's arrows as buttons that page the crew when pressed.
 #include "CrewFixture.h"
 #include "TestMain.h"
+#include "app/Announcement.h"
 #include "app/ApplicationSetup.h"
+#include "app/CaptionFrame.h"
 #include "app/CommandButton.h"
 #include "app/ContactosISS.h"
 #include "app/NavigatorBar.h"
+#include "app/PictureBox.h"
+#include "app/WindowDesign.h"
+#include "browser/DirectoryList.h"
+#include "browser/DriveList.h"
 #include "sound/SoundCues.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleInterface>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <thread>
+
 using namespace testing_support;
 
 Q_DECLARE_METATYPE(app::NavigatorBar::Button)
+
+namespace {
+
+struct TextPiece {
+    QString text;
+    int start = -1;
+    int end = -1;
+};
+
+using TextQuery = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int *, int *) const;
+
+// The answer to one query, or none when it has not come within five seconds: a query that never
+// returns is left running on its own thread, so that the test can say which one it was.
+std::optional<TextPiece> askWithin5s(
+    QAccessibleTextInterface *text, TextQuery query, int offset, QAccessible::TextBoundaryType boundary)
+{
+    auto answer = std::make_shared<std::promise<TextPiece>>();
+    std::future<TextPiece> future = answer->get_future();
+    std::thread([=] {
+        TextPiece piece;
+        piece.text = (text->*query)(offset, boundary, &piece.start, &piece.end);
+        answer->set_value(piece);
+    }).detach();
+    if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        return std::nullopt;
+    return future.get();
+}
+
+} // namespace
 
 class AccessibilityTest : public QObject
 {
@@ -38,6 +80,16 @@ private slots:
     void navigatorArrowsAreButtons();
     void pressingAnArrowPagesTheCrew();
     void valueLabelsFollowTheRecord();
+    void textBoundariesAnswer_data();
+    void textBoundariesAnswer();
+    void oneAttributeRunCoversTheText();
+    void windowIsAWindowWithItsTitleAsRead();
+    void decorationsAreHidden_data();
+    void decorationsAreHidden();
+    void picturesFromDiskLieInTheFrame();
+    void announcementsShowAsNotifications();
+    void aceitoTakesTheFocusToTheNameBox();
+    void listsTellTheirValue();
 
 private:
     std::unique_ptr<app::ContactosISS> m_window;
@@ -82,7 +134,6 @@ void AccessibilityTest::controlsNamesAndRoles_data()
     row("Text3", QAccessible::EditableText, "Nome do Tripulante", "Label5");
     row("Picture1", QAccessible::Graphic, "Imagens em disco");
     row("Image1", QAccessible::Graphic, "Fotos em arquivo", "Label4");
-    row("ImageFundo", QAccessible::Graphic, "Imagem de fundo");
     row("Drive1", QAccessible::ComboBox, "Unidades");
     row("Dir1", QAccessible::List, "Pastas");
     row("File1", QAccessible::List, "Ficheiros de imagem");
@@ -244,6 +295,212 @@ void AccessibilityTest::valueLabelsFollowTheRecord()
     m_window->controls().Data1->click(app::NavigatorBar::Next);
     QCOMPARE(profession->text(QAccessible::Name), QStringLiteral("Profissão: Médico"));
     QCOMPARE(profession->text(QAccessible::Value), QStringLiteral("Médico"));
+}
+
+// Every boundary at the start, inside, at the end of "Pedro Martins Soares" (20 characters) and
+// past it: the item at the offset, and an answer for the items before and after it, as a screen
+// reader asks when the caret moves by a character, a word or a line.
+void AccessibilityTest::textBoundariesAnswer_data()
+{
+    QTest::addColumn<QAccessible::TextBoundaryType>("boundary");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+
+    const auto row = [](const char *name, QAccessible::TextBoundaryType boundary, int offset, const char *text,
+                         int start, int end) {
+        QTest::newRow(name) << boundary << offset << QString::fromLatin1(text) << start << end;
+    };
+    const char *whole = "Pedro Martins Soares";
+    row("char at 0", QAccessible::CharBoundary, 0, "P", 0, 1);
+    row("char inside", QAccessible::CharBoundary, 10, "i", 10, 11);
+    row("char at the end", QAccessible::CharBoundary, 20, "", 20, 20);
+    row("char past the end", QAccessible::CharBoundary, 25, "", 20, 20);
+    row("word at 0", QAccessible::WordBoundary, 0, "Pedro", 0, 5);
+    row("word inside", QAccessible::WordBoundary, 10, "Martins", 6, 13);
+    row("word at the end", QAccessible::WordBoundary, 20, "Soares", 14, 20);
+    row("word past the end", QAccessible::WordBoundary, 25, "Soares", 14, 20);
+    row("word at the caret's end (-1)", QAccessible::WordBoundary, -1, "Soares", 14, 20);
+    row("sentence at 0", QAccessible::SentenceBoundary, 0, whole, 0, 20);
+    row("sentence inside", QAccessible::SentenceBoundary, 10, whole, 0, 20);
+    row("sentence at the end", QAccessible::SentenceBoundary, 20, whole, 0, 20);
+    row("sentence past the end", QAccessible::SentenceBoundary, 25, whole, 0, 20);
+    row("line at 0", QAccessible::LineBoundary, 0, whole, 0, 20);
+    row("line inside", QAccessible::LineBoundary, 10, whole, 0, 20);
+    row("line at the end", QAccessible::LineBoundary, 20, whole, 0, 20);
+    row("line past the end", QAccessible::LineBoundary, 25, whole, 0, 20);
+    row("paragraph at the end", QAccessible::ParagraphBoundary, 20, whole, 0, 20);
+    row("whole text past the end", QAccessible::NoBoundary, 25, whole, 0, 20);
+}
+
+void AccessibilityTest::textBoundariesAnswer()
+{
+    QFETCH(QAccessible::TextBoundaryType, boundary);
+    QFETCH(int, offset);
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, end);
+
+    QLineEdit *nameBox = m_window->controls().Text3;
+    const QString name = QStringLiteral("Pedro Martins Soares");
+    nameBox->setText(name);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(nameBox);
+    QVERIFY(accessible && accessible->textInterface());
+    QAccessibleTextInterface *textInterface = accessible->textInterface();
+
+    const std::optional<TextPiece> at = askWithin5s(textInterface, &QAccessibleTextInterface::textAtOffset, offset, boundary);
+    QVERIFY2(at, "no answer for the item at the offset");
+    QCOMPARE(at->text, text);
+    QCOMPARE(at->start, start);
+    QCOMPARE(at->end, end);
+    for (const TextQuery query : {&QAccessibleTextInterface::textBeforeOffset, &QAccessibleTextInterface::textAfterOffset}) {
+        const std::optional<TextPiece> beside = askWithin5s(textInterface, query, offset, boundary);
+        QVERIFY2(beside, "no answer for the item before or after the offset");
+        QVERIFY(beside->start >= -1 && beside->start <= beside->end && beside->end <= name.size());
+        QCOMPARE(beside->text, beside->start < 0 ? QString() : name.mid(beside->start, beside->end - beside->start));
+    }
+    // Still answering on the window's thread.
+    QCOMPARE(textInterface->characterCount(), int(name.size()));
+}
+
+// A screen reader reads a line by its attribute runs; one run ending short of the text's end
+// would drop its last letters.
+void AccessibilityTest::oneAttributeRunCoversTheText()
+{
+    for (QLineEdit *box : {m_window->controls().Text3, m_window->controls().Text1}) {
+        QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(box)->textInterface();
+        QVERIFY(text);
+        const int length = text->characterCount();
+        QVERIFY(length > 0);
+        for (int offset : {0, length / 2, length - 1, length}) {
+            int start = -1;
+            int end = -1;
+            text->attributes(offset, &start, &end);
+            QCOMPARE(start, 0);
+            QCOMPARE(end, length);
+        }
+    }
+}
+
+void AccessibilityTest::windowIsAWindowWithItsTitleAsRead()
+{
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_window.get());
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name),
+        QStringLiteral("Aplicação desenvolvida para o Jogo ZYL ver.: 1.1 - 1.2 ou CE"));
+    // To the eye the title is as designed.
+    QCOMPARE(m_window->windowTitle(), app::WindowDesign::windowCaption());
+    QVERIFY(m_window->windowTitle().startsWith(QString(40, u' ')));
+}
+
+void AccessibilityTest::decorationsAreHidden_data()
+{
+    QTest::addColumn<QString>("control");
+    for (const char *control : {"ImageFundo", "Label6", "Label2", "Label9", "Label10", "Label13", "Label7", "Label8", "Label11"})
+        QTest::newRow(control) << QString::fromLatin1(control);
+}
+
+// The background and the captions that a value label reads out with its value are neither
+// shown nor showing to assistive technology, so flat review passes them by.
+void AccessibilityTest::decorationsAreHidden()
+{
+    QFETCH(QString, control);
+    auto *widget = m_window->findChild<QWidget *>(control);
+    QVERIFY(widget && widget->isVisible());
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QVERIFY(accessible->state().invisible);
+    QVERIFY(accessible->state().offscreen);
+}
+
+// "Imagens em disco" is laid over the frame from the window; for assistive technology it lies
+// in the frame with its caption, so that Tab from it to the name box stays in the frame.
+void AccessibilityTest::picturesFromDiskLieInTheFrame()
+{
+    const app::WindowDesign &c = m_window->controls();
+    QAccessibleInterface *picture = QAccessible::queryAccessibleInterface(c.Picture1);
+    QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(c.PainelEntrada);
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_window.get());
+    QCOMPARE(picture->parent(), frame);
+    QCOMPARE(QAccessible::queryAccessibleInterface(c.Text3)->parent(), frame);
+    const int index = frame->indexOfChild(picture);
+    QVERIFY(index >= 0);
+    QCOMPARE(frame->child(index), picture);
+    QCOMPARE(frame->childCount(), index + 1);
+    QCOMPARE(window->indexOfChild(picture), -1);
+    for (int child = 0; child < window->childCount(); ++child) {
+        QVERIFY(window->child(child) != picture);
+        QCOMPARE(window->indexOfChild(window->child(child)), child);
+    }
+}
+
+// What the window announces, wherever the focus is, reaches assistive technology as a
+// notification that shows with the sentence as its name, which Orca speaks as it shows; the focus
+// stays where it was and nothing is shown to the eye. (The showing itself is an event, and a move
+// announces, only while assistive technology is active, which it never is on the offscreen
+// platform: e2e.screen_reader_events hears them.)
+void AccessibilityTest::announcementsShowAsNotifications()
+{
+    const app::WindowDesign &c = m_window->controls();
+    c.Text3->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), c.Text3);
+    for (const char *sentence : {"Bruno, 2 de 3", "Carla, 3 de 3"}) {
+        app::Announcement announcement(QString::fromLatin1(sentence), m_window.get());
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&announcement);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Notification);
+        QCOMPARE(accessible->text(QAccessible::Name), QString::fromLatin1(sentence));
+        QVERIFY(!accessible->state().invisible);
+        QCOMPARE(accessible->parent(), QAccessible::queryAccessibleInterface(m_window.get()));
+        QVERIFY(announcement.size().isEmpty());
+        QCOMPARE(announcement.focusPolicy(), Qt::NoFocus);
+    }
+    QCOMPARE(QApplication::focusWidget(), c.Text3);
+}
+
+void AccessibilityTest::aceitoTakesTheFocusToTheNameBox()
+{
+    const app::WindowDesign &c = m_window->controls();
+    c.cmdAdd->setFocus();
+    QTest::keyClick(c.cmdAdd, Qt::Key_Space);
+    QTRY_COMPARE(QApplication::focusWidget(), c.Text3);
+    QVERIFY(c.cmdUpdate->isEnabled());
+}
+
+// The drive box's value is the entry selected in its list and its text, and the folder list
+// names the open folder as open.
+void AccessibilityTest::listsTellTheirValue()
+{
+    const app::WindowDesign &c = m_window->controls();
+    QTRY_VERIFY(!c.Dir1->isListing());
+    QAccessibleInterface *drives = QAccessible::queryAccessibleInterface(c.Drive1);
+    QAccessibleInterface *list = drives->child(0);
+    QVERIFY(list);
+    QStringList selected;
+    for (int index = 0; index < list->childCount(); ++index) {
+        if (list->child(index)->state().selected)
+            selected << list->child(index)->text(QAccessible::Name);
+    }
+    QCOMPARE(selected, QStringList{c.Drive1->currentText()});
+    // Offered as its text too, where a screen reader reads a closed combo box's value.
+    QAccessibleTextInterface *value = drives->textInterface();
+    QVERIFY(value);
+    const int length = value->characterCount();
+    QCOMPARE(value->text(0, length), c.Drive1->currentText());
+    const std::optional<TextPiece> lastWord =
+        askWithin5s(value, &QAccessibleTextInterface::textAtOffset, length, QAccessible::WordBoundary);
+    QVERIFY2(lastWord, "no answer for the word at the end of the drive box's text");
+    QCOMPARE(lastWord->end, length);
+
+    QAccessibleInterface *folders = QAccessible::queryAccessibleInterface(c.Dir1);
+    QStringList open;
+    for (int index = 0; index < folders->childCount(); ++index) {
+        if (folders->child(index)->text(QAccessible::Name).endsWith(QLatin1String(", pasta aberta")))
+            open << folders->child(index)->text(QAccessible::Name);
+    }
+    QCOMPARE(open, QStringList{QDir(m_dir.path()).dirName() + QStringLiteral(", pasta aberta")});
 }
 
 ZYL_TEST_MAIN(AccessibilityTest)

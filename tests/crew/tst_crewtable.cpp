@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+
 #include <sqlite3.h>
 
 using namespace testing_support;
@@ -140,18 +142,27 @@ void CrewTableTest::movesWalkTheRowidOrderAndStopAtTheEnds()
     const auto name = [&navigator] { return navigator.current() ? navigator.current()->nome : QStringLiteral("<none>"); };
     QCOMPARE(name(), QStringLiteral("A"));
 
-    const QList<std::pair<base::Error (crew::RecordNavigator::*)(), QString>> steps = {
-        {&crew::RecordNavigator::movePrevious, QStringLiteral("A")},
-        {&crew::RecordNavigator::moveNext, QStringLiteral("C")},
-        {&crew::RecordNavigator::moveNext, QStringLiteral("D")},
-        {&crew::RecordNavigator::moveNext, QStringLiteral("D")},
-        {&crew::RecordNavigator::moveFirst, QStringLiteral("A")},
-        {&crew::RecordNavigator::moveLast, QStringLiteral("D")},
-        {&crew::RecordNavigator::movePrevious, QStringLiteral("C")},
+    // Each record's place in the rowid order, and the crew's size, as a move announces them.
+    const auto place = [&navigator] {
+        qint64 place = -1;
+        qint64 count = -1;
+        return navigator.position(&place, &count) ? std::pair<qint64, qint64>{-1, -1} : std::pair{place, count};
     };
-    for (const auto &[step, expected] : steps) {
+    QCOMPARE(place(), (std::pair<qint64, qint64>{1, 3}));
+
+    const QList<std::tuple<base::Error (crew::RecordNavigator::*)(), QString, qint64>> steps = {
+        {&crew::RecordNavigator::movePrevious, QStringLiteral("A"), 1},
+        {&crew::RecordNavigator::moveNext, QStringLiteral("C"), 2},
+        {&crew::RecordNavigator::moveNext, QStringLiteral("D"), 3},
+        {&crew::RecordNavigator::moveNext, QStringLiteral("D"), 3},
+        {&crew::RecordNavigator::moveFirst, QStringLiteral("A"), 1},
+        {&crew::RecordNavigator::moveLast, QStringLiteral("D"), 3},
+        {&crew::RecordNavigator::movePrevious, QStringLiteral("C"), 2},
+    };
+    for (const auto &[step, expected, expectedPlace] : steps) {
         QVERIFY(!(navigator.*step)());
         QCOMPARE(name(), expected);
+        QCOMPARE(place(), (std::pair<qint64, qint64>{expectedPlace, 3}));
     }
     QCOMPARE(repositioned.count(), 1 + steps.size());
 
@@ -159,6 +170,7 @@ void CrewTableTest::movesWalkTheRowidOrderAndStopAtTheEnds()
     QVERIFY(exec(path, QStringLiteral("DELETE FROM Disponiveis WHERE Nome = 'C'")));
     QVERIFY(!navigator.moveNext());
     QCOMPARE(name(), QStringLiteral("D"));
+    QCOMPARE(place(), (std::pair<qint64, qint64>{2, 2}));
 }
 
 void CrewTableTest::emptyTableHasNoCurrentRecord()

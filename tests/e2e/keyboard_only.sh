@@ -1,8 +1,8 @@
 #!/bin/bash
 # Without a mouse, under a window manager (openbox): Ctrl+PgDown pages to the second
 # astronaut, Tab reaches the file list and Down picks a bitmap, Tab reaches "Aceito" and Space
-# presses it, Tab reaches the name box, the new name is typed, Shift+Tab goes back to "Grava"
-# and Space saves. The record shown, and only it, holds the new name and the file's bytes;
+# presses it, which takes the focus to the name box, the new name is typed, Shift+Tab goes back
+# to "Grava" and Space saves. The record shown, and only it, holds the new name and the file's bytes;
 # Alt+F4 then closes the window.
 NEEDS_DISPLAY=no
 source "$(dirname "$0")/lib.sh" "$@"
@@ -19,7 +19,7 @@ others_before=$(sql "$game/$DB" "SELECT rowid, Nome, hex(Foto) FROM Disponiveis 
 start_app "$game"
 find_window
 # The focus starts on "Saida"; each key waits for the window to have taken the one before.
-for step in ctrl+Next Tab Down Tab Tab Tab Tab space Tab Tab Tab ctrl+a; do
+for step in ctrl+Next Tab Down Tab Tab Tab Tab space ctrl+a; do
     key "$step"
     sleep 0.3
 done

@@ -196,6 +196,17 @@ private_session_bus() {
     export DBUS_SESSION_BUS_ADDRESS
 }
 
+# private_accessibility_bus: a private session bus, and on it the accessibility bus, told that
+# assistive technology is about, as a screen reader does as it starts.
+private_accessibility_bus() {
+    [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
+    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
+    private_session_bus
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+        string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
+        fail "the accessibility bus does not start: $(cat "$WORK/bus.log")"
+}
+
 # private_sound_server: a sound server of the test's own with one null sink, "cap", whose
 # monitor can be recorded (tests/support/sound-server: PulseAudio, or a private PipeWire where
 # PipeWire is installed). The program, pactl and parecord started afterwards find it through

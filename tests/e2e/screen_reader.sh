@@ -6,16 +6,9 @@
 # the record shown and in no other.
 source "$(dirname "$0")/lib.sh" "$@"
 
-[ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
-
 make_game_dir "$WORK/game" 4
 cp "$WORK/game/$DB" "$WORK/original.avm"
-private_session_bus
-# What a screen reader does as it starts: it tells the desktop that assistive technology is about.
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
-    fail "the accessibility bus does not start: $(cat "$WORK/bus.log")"
+private_accessibility_bus
 start_app "$WORK/game"
 find_window
 

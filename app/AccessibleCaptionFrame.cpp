@@ -1,0 +1,40 @@
+#include "app/AccessibleCaptionFrame.h"
+
+#include "app/CaptionFrame.h"
+
+namespace app {
+
+AccessibleCaptionFrame::AccessibleCaptionFrame(CaptionFrame *frame)
+    : QAccessibleWidget(frame, QAccessible::Grouping, frame->caption())
+{
+}
+
+CaptionFrame *AccessibleCaptionFrame::frame() const
+{
+    return static_cast<CaptionFrame *>(widget());
+}
+
+// Its own children first, then the held ones.
+int AccessibleCaptionFrame::childCount() const
+{
+    return QAccessibleWidget::childCount() + int(frame()->heldWidgets().size());
+}
+
+QAccessibleInterface *AccessibleCaptionFrame::child(int index) const
+{
+    const int own = QAccessibleWidget::childCount();
+    if (index < own)
+        return QAccessibleWidget::child(index);
+    const QList<QWidget *> held = frame()->heldWidgets();
+    return index - own < held.size() ? QAccessible::queryAccessibleInterface(held.at(index - own)) : nullptr;
+}
+
+int AccessibleCaptionFrame::indexOfChild(const QAccessibleInterface *child) const
+{
+    if (!child)
+        return -1;
+    const int index = int(frame()->heldWidgets().indexOf(child->object()));
+    return index >= 0 ? QAccessibleWidget::childCount() + index : QAccessibleWidget::indexOfChild(child);
+}
+
+} // namespace app
