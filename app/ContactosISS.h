@@ -4,6 +4,7 @@
 
 #include "base/Error.h"
 #include "app/WindowDesign.h"
+#include "app/WindowFit.h"
 #include "crew/RecordNavigator.h"
 #include "pictures/PictureFile.h"
 
@@ -70,13 +71,13 @@ private:
     void fitFrameToDesign();
 
     WindowDesign m_controls;
+    WindowFit m_fit;
     crew::RecordNavigator m_navigator;
     browser::PhotoBrowser *m_photoBrowser = nullptr;
     std::optional<QByteArray> m_pendingFoto; // a picture put into Picture1 since the record became current
     QString m_nameToSave;
     QPixmap m_formPicture;
     bool m_ended = false;
-    bool m_frameFitted = false;
     int m_exitCode = 0;
 };
 
