@@ -89,6 +89,8 @@ screen_pixel() {
 design_reference() {
     local tries=0
     has_window_manager && skip "the X display in DISPLAY has a window manager"
+    # Off the window, where no control shows the pointer hovering over it.
+    xdotool mousemove 1023 767 || fail "cannot move the pointer"
     start_app "$2"
     find_window
     read -r _ _ width height <<<"$(client_geometry "$WID")"
@@ -142,7 +144,9 @@ expect_design() {
         fi
         tries=$((tries + 1))
         if [ "$tries" -gt 50 ] || ! kill -0 "$APP_PID" 2>/dev/null; then
+            # ZYL_E2E_KEEP names a folder to keep the screenshot and the design in for a look.
             cp "$WORK/screen.png" "${ZYL_E2E_KEEP:-$WORK}/wayland-screen.png" 2>/dev/null
+            cp "$1" "${ZYL_E2E_KEEP:-$WORK}/wayland-design.png" 2>/dev/null
             fail "the screen does not show the design whole: $(cat "$WORK/design.log")"
         fi
         sleep 0.2
