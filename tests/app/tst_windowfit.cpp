@@ -15,7 +15,7 @@ namespace {
 using Fitted = app::WindowFit::Fitted;
 
 // The decorations as a window manager or compositor gives them, one after another, and the
-// client size the window is to take at each: (0, 0) for none.
+// client size the window is to take at each; an empty QSize where it is to change nothing.
 using Steps = std::vector<std::pair<QSize, QSize>>;
 
 } // namespace

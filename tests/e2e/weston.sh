@@ -26,9 +26,9 @@ done
 compgen -G "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so" >/dev/null ||
     skip "Qt's Wayland plugin (qt6-wayland) is not installed"
 
-# own_weston headless|x11: a weston of the test's own in WAYLAND_DISPLAY, its screen
-# SCREEN_WIDTH x SCREEN_HEIGHT
-# drawn by the CPU. headless: no display and no input at all. x11: weston's screen is a
+# own_weston headless|x11: a weston of the test's own in WAYLAND_DISPLAY, its screen of
+# SCREEN_WIDTH x SCREEN_HEIGHT (room for the window framed, within the X display of the
+# window tests) drawn by the CPU. headless: no display and no input at all. x11: weston's screen is a
 # window at 0,0 of the X display in DISPLAY, and the pointer and keys given there (xdotool)
 # reach the Wayland windows. The desktop shell shows no panel and a plain colour, and no
 # keyboard comes up on the screen for a text box.
