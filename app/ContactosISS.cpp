@@ -21,6 +21,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,7 +73,7 @@ QString moveSentence(const QString &name, qint64 place, qint64 count)
 
 } // namespace
 
-ContactosISS::ContactosISS(QWidget *parent) : QWidget(parent)
+ContactosISS::ContactosISS(QWidget *parent) : QWidget(parent), m_fit(QGuiApplication::platformName())
 {
     setWindowTitle(WindowDesign::windowCaption());
     // From the decoded picture: an icon built from the file name would load every image and
@@ -182,19 +183,17 @@ void ContactosISS::resizeEvent(QResizeEvent *event)
     fitFrameToDesign();
 }
 
-// The design gives the outer place and size. The place is the frame's already; the frame
-// takes its share of the size from the client area once it is known: as the window is made
-// on some platforms, while a window manager frames the window only after it is shown, moving
-// the client area into the frame. A frame may have a title bar and no side borders.
+// The design gives the outer place and size; the client area starts at that size. Where the
+// outer frame is fitted, the frame takes its share of the size from the client area once it is
+// known: as the window is made on some platforms, while a window manager frames the window only
+// after it is shown, moving the client area into the frame. A frame may have a title bar and no
+// side borders.
 void ContactosISS::fitFrameToDesign()
 {
-    if (m_frameFitted || !windowHandle())
+    if (!windowHandle())
         return;
-    const QSize decoration = frameGeometry().size() - geometry().size();
-    if (decoration.isNull())
-        return;
-    m_frameFitted = true;
-    resize(WindowDesign::OuterWidth - decoration.width(), WindowDesign::OuterHeight - decoration.height());
+    if (const std::optional<QSize> size = m_fit.clientSize(frameGeometry().size() - geometry().size()))
+        resize(*size);
 }
 
 void ContactosISS::fillBoundControls()

@@ -4,6 +4,7 @@
 
 #include "base/Error.h"
 #include "app/WindowDesign.h"
+#include "app/WindowFit.h"
 #include "crew/RecordNavigator.h"
 #include "pictures/PictureFile.h"
 
@@ -81,6 +82,7 @@ private:
     void fitFrameToDesign();
 
     WindowDesign m_controls;
+    WindowFit m_fit;
     crew::RecordNavigator m_navigator;
     browser::PhotoBrowser *m_photoBrowser = nullptr;
     QPointer<Announcement> m_announcement; // the last move's, to assistive technology
@@ -88,7 +90,6 @@ private:
     QString m_nameToSave;
     QPixmap m_formPicture;
     bool m_ended = false;
-    bool m_frameFitted = false;
     int m_exitCode = 0;
 };
 

@@ -41,7 +41,7 @@ mkdir -p "$elsewhere"
 # start_launcher [ARGUMENT]: the installed launcher, from another folder, on the private server.
 start_launcher() {
     : >"$WORK/app.log"
-    (cd "$elsewhere" && exec env -u QT_QPA_PLATFORM -u PULSE_SERVER XDG_RUNTIME_DIR="$runtime" \
+    (cd "$elsewhere" && exec env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u PULSE_SERVER XDG_RUNTIME_DIR="$runtime" \
         XDG_CONFIG_HOME="$config" "$launcher" "$@") >"$WORK/app.log" 2>&1 &
     APP_PID=$!
 }

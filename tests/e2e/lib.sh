@@ -65,10 +65,11 @@ make_game_dir() {
     "$MAKE_CREW_DB" "$1/$DB" "$2" --seed=7 || fail "make_crew_db failed"
 }
 
-# start_app DIR: the program in the background with DIR as its current directory.
+# start_app DIR: the program in the background with DIR as its current directory, on the X
+# display in DISPLAY even from a Wayland session, where Qt would choose Wayland.
 start_app() {
     : >"$WORK/app.log"
-    (cd "$1" && exec env -u QT_QPA_PLATFORM "$ZYLCREW") >"$WORK/app.log" 2>&1 &
+    (cd "$1" && exec env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY "$ZYLCREW") >"$WORK/app.log" 2>&1 &
     APP_PID=$!
 }
 

@@ -15,7 +15,7 @@ closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflic
     --no-replaces --no-enhances $packages 2>/dev/null | grep -v '^ ' | grep -v '^<' | sort -u)
 [ "$(wc -l <<<"$closure")" -gt 50 ] || { echo "FAIL: no dependency closure: $closure" >&2; exit 1; }
 
-forbidden='^(pulseaudio|pulseaudio-utils|pipewire|pipewire-bin|pipewire-pulse|pipewire-audio|wireplumber|jackd|jackd2|xvfb|xdotool|xclip|x11-utils|sox|libsox-fmt-.*|imagemagick|gdb|clang|clang-[0-9]+|libgtest-dev|libbenchmark-dev|lintian|desktop-file-utils|sqlite3)$'
+forbidden='^(pulseaudio|pulseaudio-utils|pipewire|pipewire-bin|pipewire-pulse|pipewire-audio|wireplumber|jackd|jackd2|xvfb|xdotool|xclip|x11-utils|sox|libsox-fmt-.*|imagemagick|gdb|clang|clang-[0-9]+|libgtest-dev|libbenchmark-dev|lintian|desktop-file-utils|sqlite3|weston)$'
 found=$(grep -E "$forbidden" <<<"$closure")
 if [ -n "$found" ]; then
     echo "FAIL: the demo would install a sound server or a test tool:" $found >&2
