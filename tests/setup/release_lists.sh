@@ -52,11 +52,10 @@ if [ "$codename" != "$here" ]; then
     exit 0
 fi
 apt-cache show cmake >/dev/null 2>&1 || { echo "SKIP: no package lists (apt-get update has not run)"; exit 77; }
-unknown_names=""
-for package in $(tr ' ' '\n' <<<"$all" | sort -u); do
-    apt-cache show "$package" >/dev/null 2>&1 || unknown_names="$unknown_names $package"
-done
-[ -z "$unknown_names" ] || fail "$codename has no package named:$unknown_names"
+names=$(tr ' ' '\n' <<<"$all" | grep . | sort -u)
+known=$(apt-cache show --no-all-versions $names 2>/dev/null | sed -n 's/^Package: //p' | sort -u)
+unknown_names=$(comm -23 <(echo "$names") <(echo "$known"))
+[ -z "$unknown_names" ] || fail "$codename has no package named:" $unknown_names
 compiler=$(apt-cache depends clang | sed -n 's/^ *Depends: clang-\([0-9]*\)$/\1/p')
 [ "$compiler" = "$llvm" ] || fail "$codename's clang is clang-$compiler, the runtime listed libclang-rt-$llvm-dev"
 echo "every package install-deps names exists in $codename, and libclang-rt-$llvm-dev goes with its clang"
