@@ -29,10 +29,11 @@ done
 
 test_group=$(list test)
 grep -qx "libclang-rt-$llvm-dev" <<<"$test_group" || fail "the test group has no libclang-rt-$llvm-dev:" $test_group
-runtimes=$(grep -c '^libclang-rt-' <<<"$test_group")
-[ "$runtimes" -eq 1 ] || fail "the test group names $runtimes clang runtimes"
+grep -qx "llvm-$llvm" <<<"$test_group" || fail "the test group has no llvm-$llvm, the sanitizers' symbolizer:" $test_group
+runtimes=$(grep -c -E '^(libclang-rt-|llvm-)' <<<"$test_group")
+[ "$runtimes" -eq 2 ] || fail "the test group names $runtimes clang runtimes and LLVMs"
 
-forbidden='^(pulseaudio|pulseaudio-utils|pipewire|pipewire-bin|pipewire-pulse|pipewire-audio|wireplumber|jackd|jackd2|xvfb|xdotool|xclip|x11-utils|sox|libsox-fmt-.*|imagemagick|gdb|clang|clang-[0-9]+|libclang-rt-.*|libgtest-dev|libbenchmark-dev|lintian|desktop-file-utils|sqlite3|mmdebstrap)$'
+forbidden='^(pulseaudio|pulseaudio-utils|pipewire|pipewire-bin|pipewire-pulse|pipewire-audio|wireplumber|jackd|jackd2|xvfb|xdotool|xclip|x11-utils|sox|libsox-fmt-.*|imagemagick|gdb|clang|clang-[0-9]+|libclang-rt-.*|llvm-[0-9]+|libgtest-dev|libbenchmark-dev|lintian|desktop-file-utils|sqlite3|mmdebstrap)$'
 found=$(list demo | grep -E "$forbidden")
 [ -z "$found" ] || fail "the demo names a sound server or a test tool:" $found
 
