@@ -31,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QByteArray &foto = navigator.current()->foto;
         if (!foto.isEmpty() && fuzz::drawsQuickly(foto)) {
             QImage image;
-            pictures::decodePicture(foto, &image, 1.25);
+            // A failed decode leaves the image untouched.
+            if (pictures::decodePicture(foto, &image, 1.25) && !image.isNull())
+                std::abort();
         }
         const crew::Bookmark before = navigator.current()->bookmark;
         if (navigator.moveNext() || !navigator.current() || navigator.current()->bookmark == before)

@@ -40,21 +40,24 @@ APP_PID=""
 WID=""
 # Commands a test adds to run at its end, before the program is killed and WORK removed.
 AT_EXIT=()
-OWN_XVFB_PID=""
-OPENBOX_PID=""
+OWN_DISPLAY=""
 BUS_PID=""
+SUPPORT=$(dirname "${BASH_SOURCE[0]}")/../support
 
 cleanup() {
     local command pid
     for command in "${AT_EXIT[@]}"; do
         eval "$command"
     done
-    for pid in "$APP_PID" "$OPENBOX_PID" "$OWN_XVFB_PID" "$BUS_PID"; do
+    for pid in "$APP_PID" "$BUS_PID"; do
         if [ -n "$pid" ]; then
             kill -9 "$pid" 2>/dev/null
             wait "$pid" 2>/dev/null
         fi
     done
+    if [ -n "$OWN_DISPLAY" ]; then
+        "$SUPPORT/display-server" stop "$OWN_DISPLAY"
+    fi
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -164,25 +167,12 @@ has_window_manager() {
 # own_display_with_window_manager: an X display of the test's own, managed by openbox with
 # its stock configuration, in DISPLAY; other tests' windows never meet the window manager.
 own_display_with_window_manager() {
-    local tries=0
     command -v Xvfb >/dev/null || skip "Xvfb is not installed"
     command -v openbox >/dev/null || skip "openbox is not installed"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &
-    OWN_XVFB_PID=$!
-    until [ -s "$WORK/display" ] && DISPLAY=":$(cat "$WORK/display")" xdpyinfo >/dev/null 2>&1; do
-        tries=$((tries + 1))
-        [ "$tries" -le 100 ] && kill -0 "$OWN_XVFB_PID" 2>/dev/null || fail "Xvfb did not start"
-        sleep 0.1
-    done
-    export DISPLAY=":$(cat "$WORK/display")"
-    openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$WORK/openbox.log" 2>&1 &
-    OPENBOX_PID=$!
-    tries=0
-    until has_window_manager; do
-        tries=$((tries + 1))
-        [ "$tries" -le 100 ] && kill -0 "$OPENBOX_PID" 2>/dev/null || fail "openbox did not start: $(cat "$WORK/openbox.log")"
-        sleep 0.1
-    done
+    OWN_DISPLAY=$WORK/display
+    DISPLAY=$("$SUPPORT/display-server" start "$OWN_DISPLAY" 1024x768x24 window-manager 2>"$WORK/display.log") ||
+        fail "cannot start a display with a window manager: $(cat "$WORK/display.log")"
+    export DISPLAY
 }
 
 # private_session_bus: a D-Bus session bus of the test's own in DBUS_SESSION_BUS_ADDRESS; the

@@ -2,8 +2,9 @@
 # Checks a built package as Debian and the desktop see it: lintian reports no error, the
 # desktop entry, the AppStream metadata and the file type validate, the icons have their
 # sizes, the programs carry their version note and no path of the tree they were built in,
-# the package, the metadata and the manual pages give one version, and the editor's manual
-# page explains every error number.
+# the package, the metadata and the manual pages give one version, the package is named for
+# the Debian release it was built on (this one), and the editor's manual page explains every
+# error number.
 # Usage: check_package.sh PACKAGE.deb SOURCE_DIR [BUILD_DIR...]
 set -u
 deb=$1
@@ -85,7 +86,17 @@ for file in "$root/usr/bin/zylcrew" "$root/usr/bin/zylcrew-open" "$root/usr/bin/
 done
 
 echo "== versions"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is $(dpkg-deb -f "$deb" Version)"
+# Built on the release it is for: its number in the version and in the file's name, its
+# codename in the changelog.
+number=$(. /etc/os-release && echo "${VERSION_ID:-}")
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+package_version=$version~deb$number
+[ "$(dpkg-deb -f "$deb" Version)" = "$package_version" ] ||
+    fail "the package's version is $(dpkg-deb -f "$deb" Version), not $package_version"
+[ "$(basename "$deb")" = "zylcrew_${package_version}_$(dpkg --print-architecture).deb" ] ||
+    fail "the package is named $(basename "$deb"), not for Debian $number"
+zcat "$root/usr/share/doc/zylcrew/changelog.gz" | head -n 1 | grep -qxF "zylcrew ($package_version) $codename; urgency=medium" ||
+    fail "the changelog begins '$(zcat "$root/usr/share/doc/zylcrew/changelog.gz" | head -n 1)'"
 for page in zylcrew zylcrew-open zylcrew-tripulacao; do
     zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"zylcrew $version\"" ||
         fail "the manual page $page(1) does not give version $version"
