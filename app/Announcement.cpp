@@ -1,7 +1,5 @@
 #include "app/Announcement.h"
 
-#include <QAccessible>
-
 namespace app {
 
 Announcement::Announcement(const QString &sentence, QWidget *window) : QWidget(window)
@@ -10,13 +8,7 @@ Announcement::Announcement(const QString &sentence, QWidget *window) : QWidget(w
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 0, 0);
     setAccessibleName(sentence);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    hide();
-    QAccessibleAnnouncementEvent event(window, sentence);
-    QAccessible::updateAccessibility(&event);
-#else
     show();
-#endif
 }
 
 } // namespace app

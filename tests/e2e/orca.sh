@@ -32,10 +32,12 @@ AT_EXIT+=('kill -9 "$ORCA_PID" 2>/dev/null; wait "$ORCA_PID" 2>/dev/null')
 
 HEARD_FROM=0
 # spoken: what Orca has said since the last step, one utterance a line (Orca logs each quoted,
-# followed by its voice).
+# followed by its voice), and the messages it presented: with speech off, Orca 48 gives a
+# notification's message to braille only, where Orca 43 still logs it as speech.
 spoken() {
     sed -n "$((HEARD_FROM + 1)),\$p" "$WORK/orca.log" 2>/dev/null |
-        sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)' \{0,1\}{.*$/\1/p"
+        sed -n -e "s/^.* - SPEECH OUTPUT: '\(.*\)' \{0,1\}{.*$/\1/p" \
+            -e "s/^.* - BRAILLE: Display message: '\(.*\)' (flashTime: [0-9]*)$/\1/p"
 }
 # expect_spoken WORDS...: Orca says each of WORDS within 10 seconds of the step.
 expect_spoken() {
@@ -50,10 +52,14 @@ expect_spoken() {
         done
     done
 }
-# expect_utterance_from TEXT: Orca says a sentence that begins with TEXT within 10 seconds.
+# expect_utterance_from TEXT [AFTER]: Orca says a sentence that begins with TEXT within 10
+# seconds, alone or after AFTER in the same utterance (Orca 48 says a combo box's value with its
+# name and role, Orca 43 apart).
 expect_utterance_from() {
     local tries=0
-    until spoken | awk -v start="$1" 'index($0, start) == 1 { found = 1 } END { exit !found }'; do
+    until spoken | awk -v start="$1" -v after="${2:-}" '
+        after != "" && index($0, after) == 1 { $0 = substr($0, length(after) + 1) }
+        index($0, start) == 1 { found = 1 } END { exit !found }'; do
         tries=$((tries + 1))
         [ "$tries" -le 100 ] || fail "Orca said nothing beginning '$1'; it said: $(spoken | tr '\n' '|')"
         sleep 0.1
@@ -84,7 +90,7 @@ step() {
 }
 
 tries=0
-until grep -q "ORCA: Startup complete" "$WORK/orca.log"; do
+until grep -q -e "ORCA: Startup complete" -e "ORCA: Starting Atspi main event loop" "$WORK/orca.log"; do
     tries=$((tries + 1))
     [ "$tries" -le 300 ] && kill -0 "$ORCA_PID" 2>/dev/null || fail "Orca did not start within 30 seconds: $(tail -n 5 "$WORK/orca.log")"
     sleep 0.1
@@ -101,7 +107,7 @@ step Tab "Ficheiros de imagem"
 [ -e "$WORK/game/retrato.bmp" ] && expect_spoken "retrato.bmp"
 step Tab "Unidades combo box"
 # Its value: the game folder's drive, by its mount point (and label).
-expect_utterance_from "$(df --output=target "$WORK/game" | tail -n 1)"
+expect_utterance_from "$(df --output=target "$WORK/game" | tail -n 1)" "Unidades combo box "
 step Tab "Pastas" "game, pasta aberta"
 step Tab "Pasta aberta"
 step Tab "Aceito"
