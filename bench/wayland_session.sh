@@ -14,48 +14,32 @@ find_design="$here/../tests/e2e/find_design.py"
 work=$(mktemp -d)
 weston_pid=""
 app_pid=""
-xvfb_pid=""
 cleanup() {
-    for pid in $app_pid $weston_pid $xvfb_pid; do
+    for pid in $app_pid $weston_pid; do
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
+    [ -d "$work/x" ] && "$here/../tests/support/display-server" stop "$work/x"
     rm -rf "$work"
 }
 trap cleanup EXIT
 mkdir -m 700 "$work/runtime" "$work/shots"
 export XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=wayland-zylcrew-bench
 "$build/tools/make_crew_db/make_crew_db" "$work/stshv11.avm" 3 --seed=7 >/dev/null || exit 1
-cat >"$work/weston.ini" <<INI
-[core]
-idle-time=0
-[input-method]
-path=
-[shell]
-panel-position=none
-background-color=0xff3050a0
-locking=false
-animation=none
-close-animation=none
-startup-animation=none
-focus-animation=none
-INI
 
 # The design on a bare X display, for find_design.py.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-until [ -s "$work/display" ]; do sleep 0.05; done
-(cd "$work" && DISPLAY=":$(cat "$work/display")" exec "$build/zylcrew") >/dev/null 2>&1 &
+design_display=$("$here/../tests/support/display-server" start "$work/x" 1024x768x24) || exit 1
+(cd "$work" && DISPLAY=$design_display exec "$build/zylcrew") >/dev/null 2>&1 &
 app_pid=$!
 sleep 3
-wid=$(DISPLAY=":$(cat "$work/display")" xdotool search --onlyvisible --name 'Jogo ZYL ver' | head -n 1)
-DISPLAY=":$(cat "$work/display")" import -silent -window "$wid" "$work/design.png"
+wid=$(DISPLAY=$design_display xdotool search --onlyvisible --name 'Jogo ZYL ver' | head -n 1)
+DISPLAY=$design_display import -silent -window "$wid" "$work/design.png"
 kill "$app_pid"; wait "$app_pid" 2>/dev/null; app_pid=""
-kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=""
+"$here/../tests/support/display-server" stop "$work/x"
 
 start_weston() { # SCALE
     weston --backend=headless-backend.so --use-pixman --width=1000 --height=740 --scale="$1" \
-        --socket="$WAYLAND_DISPLAY" --config="$work/weston.ini" --idle-time=0 --debug --xwayland \
+        --socket="$WAYLAND_DISPLAY" --config="$here/../tests/support/weston.ini" --idle-time=0 --debug --xwayland \
         >"$work/weston.log" 2>&1 &
     weston_pid=$!
     until grep -q "xserver listening on display" "$work/weston.log" 2>/dev/null; do sleep 0.05; done

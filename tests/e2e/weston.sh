@@ -13,8 +13,8 @@ DESIGN_REGIONS=(
     "Label1 (Para alterar e gravar …)=8,544,777,17"
     "Data1, the navigator=280,88,289,20"
 )
-# The desktop's colour behind the windows (0xAARRGGBB for weston.ini, and as RRGGBB).
-DESKTOP_ARGB=0xff3050a0
+# weston's settings, and the desktop's colour behind the windows that they set, as RRGGBB.
+WESTON_INI="$(dirname "${BASH_SOURCE[0]}")/../support/weston.ini"
 DESKTOP_RGB=3050A0
 WESTON_PID=""
 SCREEN_WIDTH=1000
@@ -40,7 +40,6 @@ own_weston() {
     *) fail "unknown weston backend $1" ;;
     esac
     mkdir -m 700 "$WORK/runtime" "$WORK/shots" || fail "cannot create weston's runtime folder"
-    cat >"$WORK/weston.ini" <<INI
 [core]
 idle-time=0
 [input-method]
@@ -57,7 +56,7 @@ INI
     export XDG_RUNTIME_DIR="$WORK/runtime" WAYLAND_DISPLAY=wayland-zylcrew-test
     # --debug offers the screenshooter to clients.
     weston --backend="$backend" --use-pixman --width=$SCREEN_WIDTH --height=$SCREEN_HEIGHT --socket="$WAYLAND_DISPLAY" \
-        --config="$WORK/weston.ini" --idle-time=0 --debug >"$WORK/weston.log" 2>&1 &
+        --config="$WESTON_INI" --idle-time=0 --debug >"$WORK/weston.log" 2>&1 &
     WESTON_PID=$!
     AT_EXIT+=('[ -n "$WESTON_PID" ] && kill "$WESTON_PID" 2>/dev/null && wait "$WESTON_PID" 2>/dev/null')
     # Ready once the desktop shows, in the corner furthest from where the pointer is left.
