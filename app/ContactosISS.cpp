@@ -8,6 +8,7 @@
 #include "app/PictureTransfer.h"
 #include "app/StandardError.h"
 #include "app/StoredPictures.h"
+#include "base/StartupTrace.h"
 #include "browser/FileList.h"
 #include "browser/MountTable.h"
 #include "browser/PhotoBrowser.h"
@@ -370,6 +371,7 @@ void ContactosISS::showError(QMessageBox::Icon icon, const QString &text)
 
 void ContactosISS::endProgram(int exitCode)
 {
+    base::StartupTrace::mark("end asked");
     m_ended = true;
     m_exitCode = exitCode;
     hide();

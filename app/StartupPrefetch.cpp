@@ -1,6 +1,7 @@
 #include "app/StartupPrefetch.h"
 
 #include "app/StoredPictures.h"
+#include "base/StartupTrace.h"
 
 #include <QFontDatabase>
 
@@ -14,12 +15,16 @@ StartupPrefetch::StartupPrefetch()
         // Reading the configuration is most of what the first text laid out waits for;
         // Qt's font database finds it loaded.
         FcInit();
+        base::StartupTrace::mark("font configuration read");
         sqlite3_initialize();
         StoredPictures::background();
         StoredPictures::windowIcon();
+        base::StartupTrace::mark("pictures decoded");
         m_decided.acquire();
-        if (m_applicationReady)
+        if (m_applicationReady) {
             QFontDatabase::families();
+            base::StartupTrace::mark("font database filled");
+        }
     })
 {
 }

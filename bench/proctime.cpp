@@ -1,4 +1,4 @@
-// proctime [--runs N] [--enter] [--cwd DIR] -- COMMAND [ARGS...] [-- COMMAND [ARGS...]]...
+// proctime [--runs N] [--enter] [--phases] [--cwd DIR] -- COMMAND [ARGS...] [-- COMMAND [ARGS...]]...
 //
 // Runs each COMMAND N times, taking turns so that they share the machine's
 // changing load alike, and prints for each, on a line of its own, the median
@@ -8,19 +8,31 @@
 // the window's mapping is printed as a third figure. Use a display of its own:
 // any window mapped there counts. The commands' output and messages are
 // thrown away.
+//
+// With --phases the commands run with their start-up trace on (base/StartupTrace.h), and
+// after those lines comes one line for each phase, in the order they are reached:
+// "phase<TAB>NAME<TAB>MS<TAB>MS...", the median time from the start to the phase's first
+// mark for each command, "-" for a command that never reached it. "window mapped",
+// "Enter sent" and "ended" are timed here.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,17 +43,49 @@ constexpr int StepMs = 1;
 constexpr int GiveUpMs = 30000;
 constexpr int SettleMs = 50;
 
+constexpr char TracePrefix[] = "zylcrew.startup: ";
+
 struct Run {
     double totalMs = 0;
     double mappedMs = 0;
+    // Each phase's first mark, in ms from the start, in the order reached.
+    std::vector<std::pair<std::string, double>> phases;
 };
+
+long long monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The trace's lines in OUTPUT, as phases timed from STARTNS.
+void readPhases(const std::string &output, long long startNs, Run *run)
+{
+    std::size_t from = 0;
+    while (from < output.size()) {
+        std::size_t end = output.find('\n', from);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(from, end - from);
+        from = end + 1;
+        const std::size_t space = line.rfind(' ');
+        if (line.rfind(TracePrefix, 0) != 0 || space == std::string::npos || space < sizeof TracePrefix - 1)
+            continue;
+        const std::string name = line.substr(sizeof TracePrefix - 1, space - (sizeof TracePrefix - 1));
+        const double ms = (std::atoll(line.c_str() + space + 1) - startNs) / 1e6;
+        if (std::none_of(run->phases.begin(), run->phases.end(), [&](const auto &p) { return p.first == name; }))
+            run->phases.emplace_back(name, ms);
+    }
+}
 
 double since(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-pid_t spawn(char **command, const char *directory)
+// Starts COMMAND; with TRACE >= 0, its trace on and its standard error written to TRACE.
+pid_t spawn(char **command, const char *directory, int trace)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -50,8 +94,10 @@ pid_t spawn(char **command, const char *directory)
         const int nothing = open("/dev/null", O_WRONLY);
         if (nothing >= 0) {
             dup2(nothing, STDOUT_FILENO);
-            dup2(nothing, STDERR_FILENO);
+            dup2(trace >= 0 ? trace : nothing, STDERR_FILENO);
         }
+        if (trace >= 0)
+            setenv("QT_LOGGING_RULES", "zylcrew.startup.debug=true", 1);
         execvp(command[0], command);
         _exit(127);
     }
@@ -111,24 +157,53 @@ void pressEnter(Display *display, Window window)
     XFlush(display);
 }
 
-bool runOnce(char **command, const char *directory, Display *display, Run *run)
+bool runOnce(char **command, const char *directory, Display *display, bool phases, Run *run)
 {
-    const Clock::time_point start = Clock::now();
-    const pid_t pid = spawn(command, directory);
-    if (pid < 0)
+    int trace[2] = {-1, -1};
+    if (phases && pipe2(trace, O_CLOEXEC) != 0)
         return false;
-    if (display) {
+    const long long startNs = monotonicNs();
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = spawn(command, directory, trace[1]);
+    if (trace[1] >= 0)
+        close(trace[1]);
+    std::string output;
+    std::thread reader;
+    if (trace[0] >= 0) {
+        reader = std::thread([&output, fd = trace[0]] {
+            char buffer[4096];
+            ssize_t got = 0;
+            while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+                output.append(buffer, got > 0 ? std::size_t(got) : 0);
+            close(fd);
+        });
+    }
+    bool ran = pid >= 0;
+    double enterMs = 0;
+    if (ran && display) {
         const Window window = waitForFocusedWindow(display, pid, start, &run->mappedMs);
         if (window == None) {
             kill(pid, SIGKILL);
-            exited(pid, true);
-            return false;
+            ran = false;
+        } else {
+            enterMs = since(start);
+            pressEnter(display, window);
         }
-        pressEnter(display, window);
     }
-    exited(pid, true);
+    if (pid >= 0)
+        exited(pid, true);
     run->totalMs = since(start);
-    return true;
+    if (reader.joinable())
+        reader.join();
+    if (phases) {
+        readPhases(output, startNs, run);
+        if (display) {
+            run->phases.emplace_back("window mapped", run->mappedMs);
+            run->phases.emplace_back("Enter sent", enterMs);
+        }
+        run->phases.emplace_back("ended", run->totalMs);
+    }
+    return ran;
 }
 
 // Lets what a run leaves behind finish before the next one starts, so that it falls on no
@@ -153,6 +228,7 @@ int main(int argc, char **argv)
 {
     int runs = 5;
     bool enter = false;
+    bool phases = false;
     const char *directory = nullptr;
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
@@ -160,6 +236,8 @@ int main(int argc, char **argv)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--enter") == 0)
             enter = true;
+        else if (std::strcmp(argv[i], "--phases") == 0)
+            phases = true;
         else if (std::strcmp(argv[i], "--cwd") == 0 && i + 1 < argc)
             directory = argv[++i];
     }
@@ -173,7 +251,7 @@ int main(int argc, char **argv)
         }
     }
     if (commands.empty() || std::any_of(commands.begin(), commands.end(), [](char **c) { return !c[0]; })) {
-        std::fprintf(stderr, "usage: proctime [--runs N] [--enter] [--cwd DIR] -- COMMAND [ARGS...] [-- COMMAND...]\n");
+        std::fprintf(stderr, "usage: proctime [--runs N] [--enter] [--phases] [--cwd DIR] -- COMMAND [ARGS...] [-- COMMAND...]\n");
         return 2;
     }
 
@@ -188,15 +266,26 @@ int main(int argc, char **argv)
     }
     std::vector<std::vector<double>> totals(commands.size());
     std::vector<std::vector<double>> mapped(commands.size());
+    // Phase names in the order first reached, and each command's times for each.
+    std::vector<std::string> phaseNames;
+    std::map<std::string, std::vector<std::vector<double>>> phaseTimes;
     for (int run = 0; run < runs; ++run) {
         for (std::size_t c = 0; c < commands.size(); ++c) {
             Run timing;
-            if (!runOnce(commands[c], directory, display, &timing)) {
+            if (!runOnce(commands[c], directory, display, phases, &timing)) {
                 std::fprintf(stderr, "proctime: %s did not run to its end\n", commands[c][0]);
                 return 1;
             }
             totals[c].push_back(timing.totalMs);
             mapped[c].push_back(timing.mappedMs);
+            for (const auto &[name, ms] : timing.phases) {
+                auto &times = phaseTimes[name];
+                if (times.empty()) {
+                    times.resize(commands.size());
+                    phaseNames.push_back(name);
+                }
+                times[c].push_back(ms);
+            }
             settle(display);
         }
     }
@@ -206,6 +295,25 @@ int main(int argc, char **argv)
             std::printf("%.3f %.3f %.3f\n", median(totals[c]), least, median(mapped[c]));
         else
             std::printf("%.3f %.3f\n", median(totals[c]), least);
+    }
+    // In the order of the first command that reaches each phase.
+    std::vector<std::pair<double, std::string>> ordered;
+    for (const std::string &name : phaseNames) {
+        const auto &times = phaseTimes[name];
+        const auto reached = std::find_if(times.begin(), times.end(), [](const auto &t) { return !t.empty(); });
+        ordered.emplace_back(median(*reached), name);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &entry : ordered) {
+        std::printf("phase\t%s", entry.second.c_str());
+        for (const auto &times : phaseTimes[entry.second]) {
+            if (times.empty())
+                std::printf("\t-");
+            else
+                std::printf("\t%.1f", median(times));
+        }
+        std::printf("\n");
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "sound/WavePlayer.h"
 
+#include "base/StartupTrace.h"
 #include "sound/CueModule.h"
 #include "sound/CueOutput.h"
 #include "sound/WaveImage.h"
@@ -73,6 +74,7 @@ bool WavePlayer::playSound(const QByteArray &sound, quint32 flags)
     // Runs on the audio thread: whether the cue started, and how long what started sounds.
     const auto start = [this, image, wave, flags] {
         CueOutput *sink = output();
+        base::StartupTrace::mark("sound module loaded");
         if (!sink) {
             m_deviceFound.store(false, std::memory_order_relaxed);
             return std::pair<bool, qint64>{false, -1};
@@ -82,10 +84,12 @@ bool WavePlayer::playSound(const QByteArray &sound, quint32 flags)
                                 : -1;
         const qint64 played = cue >= 0 || (flags & SND_NODEFAULT) ? cue : sink->playDefault();
         m_deviceFound.store(sink->deviceFound(), std::memory_order_relaxed);
+        base::StartupTrace::mark("cue written");
         return std::pair{cue >= 0, played};
     };
     if (flags & SND_ASYNC) {
         QMetaObject::invokeMethod(m_audio, start, Qt::QueuedConnection);
+        base::StartupTrace::mark("cue handed over");
         return wave && m_deviceFound.load(std::memory_order_relaxed);
     }
     std::pair<bool, qint64> started;
