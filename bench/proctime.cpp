@@ -13,7 +13,7 @@
 // after those lines comes one line for each phase, in the order they are reached:
 // "phase<TAB>NAME<TAB>MS<TAB>MS...", the median time from the start to the phase's first
 // mark for each command, "-" for a command that never reached it. "window mapped",
-// "Enter sent" and "ended" are timed here.
+// "Enter sent", "window gone" (unmapped or destroyed) and "ended" are timed here.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -140,6 +140,22 @@ Window waitForFocusedWindow(Display *display, pid_t pid, Clock::time_point start
     return None;
 }
 
+// Waits for PID to end; the time from start at which WINDOW was unmapped or destroyed in *goneMs.
+void waitWatchingWindow(Display *display, Window window, pid_t pid, Clock::time_point start, double *goneMs)
+{
+    while (!exited(pid, false)) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            const bool gone = (event.type == UnmapNotify && event.xunmap.window == window)
+                || (event.type == DestroyNotify && event.xdestroywindow.window == window);
+            if (gone && *goneMs == 0)
+                *goneMs = since(start);
+        }
+        usleep(StepMs * 1000 / 4);
+    }
+}
+
 void pressEnter(Display *display, Window window)
 {
     XEvent event;
@@ -180,6 +196,7 @@ bool runOnce(char **command, const char *directory, Display *display, bool phase
     }
     bool ran = pid >= 0;
     double enterMs = 0;
+    double goneMs = 0;
     if (ran && display) {
         const Window window = waitForFocusedWindow(display, pid, start, &run->mappedMs);
         if (window == None) {
@@ -188,6 +205,9 @@ bool runOnce(char **command, const char *directory, Display *display, bool phase
         } else {
             enterMs = since(start);
             pressEnter(display, window);
+            // Only with the trace: watching takes the place of one blocking wait.
+            if (phases)
+                waitWatchingWindow(display, window, pid, start, &goneMs);
         }
     }
     if (pid >= 0)
@@ -200,6 +220,8 @@ bool runOnce(char **command, const char *directory, Display *display, bool phase
         if (display) {
             run->phases.emplace_back("window mapped", run->mappedMs);
             run->phases.emplace_back("Enter sent", enterMs);
+            if (goneMs > 0)
+                run->phases.emplace_back("window gone", goneMs);
         }
         run->phases.emplace_back("ended", run->totalMs);
     }
