@@ -60,40 +60,61 @@ CueOutput *WavePlayer::output()
     return m_output.get();
 }
 
-bool WavePlayer::playSound(const QByteArray &sound, quint32 flags)
+std::pair<bool, qint64> WavePlayer::start(const Cue &cue)
 {
-    QByteArray image = sound;
-    if (!(flags & SND_MEMORY)) {
-        QFile file(QString::fromLocal8Bit(sound));
-        image = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    CueOutput *sink = output();
+    base::StartupTrace::mark("sound module loaded");
+    if (!sink) {
+        m_deviceFound.store(false, std::memory_order_relaxed);
+        return {false, -1};
     }
-    const std::optional<WaveImage> wave = WaveImage::parse(image);
-    if (!wave && (flags & SND_NODEFAULT))
-        return false;
-
-    // Runs on the audio thread: whether the cue started, and how long what started sounds.
-    const auto start = [this, image, wave, flags] {
-        CueOutput *sink = output();
-        base::StartupTrace::mark("sound module loaded");
-        if (!sink) {
-            m_deviceFound.store(false, std::memory_order_relaxed);
-            return std::pair<bool, qint64>{false, -1};
-        }
-        const qint64 cue = wave ? sink->play(image, wave->dataOffset(), wave->dataSize(),
+    const std::optional<WaveImage> &wave = cue.wave;
+    const qint64 started = wave ? sink->play(cue.image, wave->dataOffset(), wave->dataSize(),
                                              {int(wave->sampleRate()), wave->channels(), wave->bitsPerSample()})
                                 : -1;
-        const qint64 played = cue >= 0 || (flags & SND_NODEFAULT) ? cue : sink->playDefault();
-        m_deviceFound.store(sink->deviceFound(), std::memory_order_relaxed);
-        base::StartupTrace::mark("cue written");
-        return std::pair{cue >= 0, played};
-    };
+    const qint64 played = started >= 0 || (cue.flags & SND_NODEFAULT) ? started : sink->playDefault();
+    m_deviceFound.store(sink->deviceFound(), std::memory_order_relaxed);
+    base::StartupTrace::mark("cue written");
+    return {started >= 0, played};
+}
+
+void WavePlayer::startPending()
+{
+    std::optional<Cue> cue;
+    {
+        const std::lock_guard lock(m_pendingLock);
+        cue.swap(m_pending);
+    }
+    if (cue)
+        start(*cue);
+}
+
+bool WavePlayer::playSound(const QByteArray &sound, quint32 flags)
+{
+    Cue cue{sound, std::nullopt, flags};
+    if (!(flags & SND_MEMORY)) {
+        QFile file(QString::fromLocal8Bit(sound));
+        cue.image = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    cue.wave = WaveImage::parse(cue.image);
+    if (!cue.wave && (flags & SND_NODEFAULT))
+        return false;
+    const bool playable = cue.wave.has_value();
+
     if (flags & SND_ASYNC) {
-        QMetaObject::invokeMethod(m_audio, start, Qt::QueuedConnection);
+        bool wake = false;
+        {
+            const std::lock_guard lock(m_pendingLock);
+            wake = !m_pending;
+            m_pending = std::move(cue);
+        }
+        if (wake)
+            QMetaObject::invokeMethod(m_audio, [this] { startPending(); }, Qt::QueuedConnection);
         base::StartupTrace::mark("cue handed over");
-        return wave && m_deviceFound.load(std::memory_order_relaxed);
+        return playable && m_deviceFound.load(std::memory_order_relaxed);
     }
     std::pair<bool, qint64> started;
-    QMetaObject::invokeMethod(m_audio, [&] { started = start(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_audio, [&] { started = start(cue); }, Qt::BlockingQueuedConnection);
     if (started.second >= 0) {
         QEventLoop loop;
         QTimer::singleShot(int(started.second / 1000), &loop, &QEventLoop::quit);

@@ -31,6 +31,19 @@ QByteArray embeddedClick()
     return resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
 }
 
+// The process's resident memory, in kB, as the system counts it.
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 // Runs `work` on the player's audio thread and returns once it has run there, after
 // everything handed to that thread before it.
 template<typename Work>
@@ -52,6 +65,7 @@ private slots:
     void playStoresTheResourceAndReturnsAtOnce();
     void quickSuccessionReturnsAtOnce();
     void waitingEventsRunInsideTheCall();
+    void cuesNotYetTakenDoNotPileUp();
     void missingResourceIsAnError_data();
     void missingResourceIsAnError();
     void playerFlags_data();
@@ -115,6 +129,43 @@ void SoundCuesTest::waitingEventsRunInsideTheCall()
     QMetaObject::invokeMethod(this, [&ran] { ran = true; }, Qt::QueuedConnection);
     QVERIFY(!SoundCues::PlaySoundResource(10));
     QVERIFY(ran);
+}
+
+void SoundCuesTest::cuesNotYetTakenDoNotPileUp()
+{
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZYL_TEST_QUARANTINE 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define ZYL_TEST_QUARANTINE 1
+#endif
+#ifdef ZYL_TEST_QUARANTINE
+    QSKIP("AddressSanitizer keeps freed memory in quarantine: resident memory grows either way");
+#endif
+    // While the audio thread is busy (reaching for a sound server that does not answer, say),
+    // each move through the crew hands over a cue that the next one cuts off. Paging through
+    // a million records so kept a copy of the click for each move, 4.5 GB in all.
+    QSemaphore held;
+    QSemaphore released;
+    QObject context;
+    context.moveToThread(WavePlayer::instance().audioThread());
+    QMetaObject::invokeMethod(&context, [&] {
+        held.release();
+        released.tryAcquire(1, HoldMs);
+    });
+    held.acquire();
+    const qint64 before = residentKb();
+    constexpr int Cues = 5'000; // 100 MB of clicks
+    for (int i = 0; i < Cues; ++i) {
+        if (const base::Error error = SoundCues::PlaySoundResource(10))
+            QFAIL(qPrintable(error.description));
+    }
+    const qint64 grownKb = residentKb() - before;
+    released.release();
+    onAudioThread([] {});
+    QVERIFY(before > 0);
+    QVERIFY2(grownKb < 16 * 1024, qPrintable(QStringLiteral("%1 cues not yet taken added %2 kB").arg(Cues).arg(grownKb)));
 }
 
 void SoundCuesTest::missingResourceIsAnError_data()
