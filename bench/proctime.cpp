@@ -197,6 +197,7 @@ bool runOnce(char **command, const char *directory, Display *display, bool phase
     bool ran = pid >= 0;
     double enterMs = 0;
     double goneMs = 0;
+    bool reaped = false;
     if (ran && display) {
         const Window window = waitForFocusedWindow(display, pid, start, &run->mappedMs);
         if (window == None) {
@@ -205,12 +206,14 @@ bool runOnce(char **command, const char *directory, Display *display, bool phase
         } else {
             enterMs = since(start);
             pressEnter(display, window);
-            // Only with the trace: watching takes the place of one blocking wait.
-            if (phases)
+            // Only with the trace: watching takes the place of the blocking wait below.
+            if (phases) {
                 waitWatchingWindow(display, window, pid, start, &goneMs);
+                reaped = true;
+            }
         }
     }
-    if (pid >= 0)
+    if (pid >= 0 && !reaped)
         exited(pid, true);
     run->totalMs = since(start);
     if (reader.joinable())

@@ -50,16 +50,12 @@ if [ ! -f "$DATA/stshv11.avm" ]; then
     "$BUILD/tools/make_crew_db/make_crew_db" "$DATA/stshv11.avm" 1000000 --photos=small-ico --seed=7
 fi
 
+zyl_start_xvfb 1280x1024x24
 # No sound server and no session bus, as on the machines the suite runs on: the first cue
 # finds no server, and the accessibility bridge no bus.
-mkdir -p "$WORK/runtime"
-chmod 700 "$WORK/runtime"
-echo "autospawn = no" >"$WORK/client.conf"
-QUIET=(env -u PULSE_SERVER -u QT_QPA_PLATFORM -u DBUS_SESSION_BUS_ADDRESS -u QT_LOGGING_RULES
-       XDG_RUNTIME_DIR="$WORK/runtime" PULSE_CLIENTCONFIG="$WORK/client.conf")
-zyl_start_xvfb 1280x1024x24
 proctime() {
-    "${QUIET[@]}" DISPLAY="$ZYL_XVFB_DISPLAY" "$BENCH/proctime" --enter --cwd "$DATA" "$@" 2>/dev/null
+    zyl_without_sound_server "$WORK/no-server" env -u DBUS_SESSION_BUS_ADDRESS -u QT_LOGGING_RULES \
+        DISPLAY="$ZYL_XVFB_DISPLAY" "$BENCH/proctime" --enter --cwd "$DATA" "$@" 2>/dev/null
 }
 
 echo "timing the start of the $KIND, $RUNS turns" >&2

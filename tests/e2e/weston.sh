@@ -40,19 +40,6 @@ own_weston() {
     *) fail "unknown weston backend $1" ;;
     esac
     mkdir -m 700 "$WORK/runtime" "$WORK/shots" || fail "cannot create weston's runtime folder"
-[core]
-idle-time=0
-[input-method]
-path=
-[shell]
-panel-position=none
-background-color=$DESKTOP_ARGB
-locking=false
-animation=none
-close-animation=none
-startup-animation=none
-focus-animation=none
-INI
     export XDG_RUNTIME_DIR="$WORK/runtime" WAYLAND_DISPLAY=wayland-zylcrew-test
     # --debug offers the screenshooter to clients.
     weston --backend="$backend" --use-pixman --width=$SCREEN_WIDTH --height=$SCREEN_HEIGHT --socket="$WAYLAND_DISPLAY" \
