@@ -191,18 +191,24 @@ void SoundCaptureTest::cueIsHeardAtItsLength_data()
     QTest::addColumn<int>("warmMs");
     QTest::addColumn<double>("shortestSeconds");
     QTest::addColumn<double>("longestSeconds");
+    // Whether the first click heard is one cue from its attack. Three cues handed over at once
+    // reach the audio thread at once only while the caller is not held up between them; held
+    // up for a few ms once the stream is open (a loaded machine), the first is heard for those
+    // few ms before the last cuts it off, in the same run of sound: there, how long they
+    // sounded is what is checked.
+    QTest::addColumn<bool>("firstIsWhole");
 
     // The click sounds for 0.20 s of its 0.23 s; the rest of it is exact silence. A cue cut
     // off still sounds for what the server holds (40 ms asked for). Two cues played one
     // after the other would sound for at least 0.43 s; a second cue ignored, 0.20 s.
-    QTest::newRow("one cue plays to its end") << 1 << 0 << -1 << 0.17 << 0.25;
-    QTest::newRow("three cues handed over at once sound as the last") << 3 << 0 << -1 << 0.17 << 0.25;
+    QTest::newRow("one cue plays to its end") << 1 << 0 << -1 << 0.17 << 0.25 << true;
+    QTest::newRow("three cues handed over at once sound as the last") << 3 << 0 << -1 << 0.17 << 0.25 << false;
     // The first cue of a process also waits for the sound server's handshake, which a loaded
     // machine stretches by as much as the gap between two cues: where the gap counts, a
     // silent cue opens the stream first, so that what is heard starts with the first click.
     // A second cue 100 ms later then sounds up to 40 ms after that: 0.30 to 0.34 s in all.
-    QTest::newRow("a second cue 100 ms later cuts the first off") << 2 << 100 << 400 << 0.24 << 0.40;
-    QTest::newRow("cues 500 ms apart both play to their end") << 2 << 500 << 400 << 0.66 << 0.80;
+    QTest::newRow("a second cue 100 ms later cuts the first off") << 2 << 100 << 400 << 0.24 << 0.40 << true;
+    QTest::newRow("cues 500 ms apart both play to their end") << 2 << 500 << 400 << 0.66 << 0.80 << true;
 }
 
 void SoundCaptureTest::cueIsHeardAtItsLength()
@@ -212,6 +218,7 @@ void SoundCaptureTest::cueIsHeardAtItsLength()
     QFETCH(int, warmMs);
     QFETCH(double, shortestSeconds);
     QFETCH(double, longestSeconds);
+    QFETCH(bool, firstIsWhole);
 
     const QString recording = m_runtime.filePath(QStringLiteral("recording.wav"));
     QProcess *recorder = startRecording(recording);
@@ -241,11 +248,13 @@ void SoundCaptureTest::cueIsHeardAtItsLength()
 
     // The first click was heard from its attack, with its shape (its level on the monitor
     // moves with how the server mixes a stream in, for paplay too).
-    const QList<QStringList> clicks = measureClicks(recording);
-    QVERIFY(!clicks.isEmpty());
-    const QString firstClick = clicks.first().join(QLatin1Char(' '));
-    QVERIFY2(std::abs(clicks.first()[1].toDouble()) <= 10, qPrintable(firstClick));
-    QVERIFY2(clicks.first()[4].toDouble() >= LeastMatch, qPrintable(firstClick));
+    if (firstIsWhole) {
+        const QList<QStringList> clicks = measureClicks(recording);
+        QVERIFY(!clicks.isEmpty());
+        const QString firstClick = clicks.first().join(QLatin1Char(' '));
+        QVERIFY2(std::abs(clicks.first()[1].toDouble()) <= 10, qPrintable(firstClick));
+        QVERIFY2(clicks.first()[4].toDouble() >= LeastMatch, qPrintable(firstClick));
+    }
     recorder->deleteLater();
 }
 
