@@ -7,28 +7,12 @@
 #include "app/ApplicationSetup.h"
 #include "app/ContactosISS.h"
 #include "base/ProcessEnd.h"
+#include "base/ProcessMemory.h"
 #include "sound/WavePlayer.h"
 
 #include <QApplication>
-#include <QFile>
 
 #include <cstdio>
-
-namespace {
-
-qint64 peakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-    }
-    return -1;
-}
-
-} // namespace
 
 int measure(int argc, char *argv[])
 {
@@ -54,7 +38,7 @@ int measure(int argc, char *argv[])
     QObject audio;
     audio.moveToThread(sound::WavePlayer::instance().audioThread());
     QMetaObject::invokeMethod(&audio, [] {}, Qt::BlockingQueuedConnection);
-    std::printf("%lld %lld\n", records, peakResidentKb());
+    std::printf("%lld %lld\n", records, base::ProcessMemory::peakResidentKb());
     return 0;
 }
 

@@ -19,7 +19,6 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,13 +50,6 @@ struct Run {
     // Each phase's first mark, in ms from the start, in the order reached.
     std::vector<std::pair<std::string, double>> phases;
 };
-
-long long monotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 // The trace's lines in OUTPUT, as phases timed from STARTNS.
 void readPhases(const std::string &output, long long startNs, Run *run)
@@ -178,8 +170,9 @@ bool runOnce(char **command, const char *directory, Display *display, bool phase
     int trace[2] = {-1, -1};
     if (phases && pipe2(trace, O_CLOEXEC) != 0)
         return false;
-    const long long startNs = monotonicNs();
     const Clock::time_point start = Clock::now();
+    // steady_clock reads CLOCK_MONOTONIC, the clock the trace's marks are read on.
+    const long long startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
     const pid_t pid = spawn(command, directory, trace[1]);
     if (trace[1] >= 0)
         close(trace[1]);
@@ -291,8 +284,7 @@ int main(int argc, char **argv)
     }
     std::vector<std::vector<double>> totals(commands.size());
     std::vector<std::vector<double>> mapped(commands.size());
-    // Phase names in the order first reached, and each command's times for each.
-    std::vector<std::string> phaseNames;
+    // Each phase's times, for each command.
     std::map<std::string, std::vector<std::vector<double>>> phaseTimes;
     for (int run = 0; run < runs; ++run) {
         for (std::size_t c = 0; c < commands.size(); ++c) {
@@ -305,10 +297,7 @@ int main(int argc, char **argv)
             mapped[c].push_back(timing.mappedMs);
             for (const auto &[name, ms] : timing.phases) {
                 auto &times = phaseTimes[name];
-                if (times.empty()) {
-                    times.resize(commands.size());
-                    phaseNames.push_back(name);
-                }
+                times.resize(commands.size());
                 times[c].push_back(ms);
             }
             settle(display);
@@ -323,13 +312,11 @@ int main(int argc, char **argv)
     }
     // In the order of the first command that reaches each phase.
     std::vector<std::pair<double, std::string>> ordered;
-    for (const std::string &name : phaseNames) {
-        const auto &times = phaseTimes[name];
+    for (const auto &[name, times] : phaseTimes) {
         const auto reached = std::find_if(times.begin(), times.end(), [](const auto &t) { return !t.empty(); });
         ordered.emplace_back(median(*reached), name);
     }
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::sort(ordered.begin(), ordered.end());
     for (const auto &entry : ordered) {
         std::printf("phase\t%s", entry.second.c_str());
         for (const auto &times : phaseTimes[entry.second]) {

@@ -55,15 +55,16 @@ QThread *WavePlayer::audioThread()
 CueOutput *WavePlayer::output()
 {
     // Cheap to ask again: the module is looked for once in the process.
-    if (!m_output)
+    if (!m_output) {
         m_output = CueModule::createOutput();
+        base::StartupTrace::mark("sound module loaded");
+    }
     return m_output.get();
 }
 
 std::pair<bool, qint64> WavePlayer::start(const Cue &cue)
 {
     CueOutput *sink = output();
-    base::StartupTrace::mark("sound module loaded");
     if (!sink) {
         m_deviceFound.store(false, std::memory_order_relaxed);
         return {false, -1};

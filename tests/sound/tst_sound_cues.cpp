@@ -1,6 +1,7 @@
 // PlaySoundResource and the player's flags. Runs both where a sound server may be present
 // and, as sound_cues_without_server, where there is none: every call must complete alike.
 #include "TestMain.h"
+#include "base/ProcessMemory.h"
 #include "sound/SoundCues.h"
 #include "sound/WavePlayer.h"
 
@@ -29,19 +30,6 @@ QByteArray embeddedClick()
 {
     QFile resource(QStringLiteral(":/ATM_SOUND/10"));
     return resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
-}
-
-// The process's resident memory, in kB, as the system counts it.
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 // Runs `work` on the player's audio thread and returns once it has run there, after
@@ -155,13 +143,13 @@ void SoundCuesTest::cuesNotYetTakenDoNotPileUp()
         released.tryAcquire(1, HoldMs);
     });
     held.acquire();
-    const qint64 before = residentKb();
+    const qint64 before = base::ProcessMemory::residentKb();
     constexpr int Cues = 5'000; // 100 MB of clicks
     for (int i = 0; i < Cues; ++i) {
         if (const base::Error error = SoundCues::PlaySoundResource(10))
             QFAIL(qPrintable(error.description));
     }
-    const qint64 grownKb = residentKb() - before;
+    const qint64 grownKb = base::ProcessMemory::residentKb() - before;
     released.release();
     onAudioThread([] {});
     QVERIFY(before > 0);
