@@ -61,14 +61,9 @@ zyl_stop_xvfb() {
     ZYL_XVFB_DISPLAY=""
 }
 
-# zyl_without_sound_server DIR COMMAND...: runs COMMAND with no sound server to reach (a
-# runtime folder of its own in DIR, the client's autospawn off) and with the platform Qt
-# picks, as on the machines the suite runs on.
+# zyl_without_sound_server DIR COMMAND...: runs COMMAND with no sound server to reach, through
+# the tests' own tests/support/no-sound-server (a runtime folder of its own in DIR, the
+# client's autospawn off, the platform Qt picks).
 zyl_without_sound_server() {
-    zyl_quiet=$1
-    shift
-    mkdir -p "$zyl_quiet/runtime" && chmod 700 "$zyl_quiet/runtime" &&
-        echo "autospawn = no" >"$zyl_quiet/client.conf" || return 1
-    env -u PULSE_SERVER -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$zyl_quiet/runtime" \
-        PULSE_CLIENTCONFIG="$zyl_quiet/client.conf" "$@"
+    "$ZYL_ROOT/tests/support/no-sound-server" "$@"
 }
