@@ -12,13 +12,11 @@ runs=${2:-7}
 here=$(cd "$(dirname "$0")" && pwd)
 find_design="$here/../tests/e2e/find_design.py"
 work=$(mktemp -d)
-weston_pid=""
+weston_running=""
 app_pid=""
 cleanup() {
-    for pid in $app_pid $weston_pid; do
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    "$here/../tests/support/weston-server" stop "$work/weston"
     [ -d "$work/x" ] && "$here/../tests/support/display-server" stop "$work/x"
     rm -rf "$work"
 }
@@ -38,16 +36,12 @@ kill "$app_pid"; wait "$app_pid" 2>/dev/null; app_pid=""
 "$here/../tests/support/display-server" stop "$work/x"
 
 start_weston() { # SCALE
-    weston --backend=headless-backend.so --use-pixman --width=1000 --height=740 --scale="$1" \
-        --socket="$WAYLAND_DISPLAY" --config="$here/../tests/support/weston.ini" --idle-time=0 --debug --xwayland \
-        >"$work/weston.log" 2>&1 &
-    weston_pid=$!
-    until grep -q "xserver listening on display" "$work/weston.log" 2>/dev/null; do sleep 0.05; done
-    X_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" | head -n 1)
+    X_DISPLAY=$("$here/../tests/support/weston-server" start "$work/weston" headless 1000x740 "$1" xwayland) || exit 1
+    weston_running=yes
     sleep 0.5
 }
 stop_weston() {
-    kill "$weston_pid"; wait "$weston_pid" 2>/dev/null; weston_pid=""
+    "$here/../tests/support/weston-server" stop "$work/weston"; weston_running=""
 }
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
@@ -99,8 +93,8 @@ for mode in native xwayland-cold xwayland-warm; do
     : >"$work/times"
     missed=0
     for ((i = 0; i <= runs; i++)); do
-        if [ "$mode" != xwayland-warm ] || [ -z "$weston_pid" ]; then
-            [ -n "$weston_pid" ] && stop_weston
+        if [ "$mode" != xwayland-warm ] || [ -z "$weston_running" ]; then
+            [ -n "$weston_running" ] && stop_weston
             start_weston 1
         fi
         # xwayland-warm: Xwayland runs already, from a first X client.

@@ -13,10 +13,9 @@ DESIGN_REGIONS=(
     "Label1 (Para alterar e gravar …)=8,544,777,17"
     "Data1, the navigator=280,88,289,20"
 )
-# weston's settings, and the desktop's colour behind the windows that they set, as RRGGBB.
-WESTON_INI="$(dirname "${BASH_SOURCE[0]}")/../support/weston.ini"
+# The desktop's colour behind the windows, as RRGGBB, that tests/support/weston.ini sets.
 DESKTOP_RGB=3050A0
-WESTON_PID=""
+WESTON_SERVER="$(dirname "${BASH_SOURCE[0]}")/../support/weston-server"
 SCREEN_WIDTH=1000
 SCREEN_HEIGHT=740
 
@@ -26,31 +25,23 @@ done
 compgen -G "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so" >/dev/null ||
     skip "Qt's Wayland plugin (qt6-wayland) is not installed"
 
-# own_weston headless|x11: a weston of the test's own in WAYLAND_DISPLAY, its screen of
-# SCREEN_WIDTH x SCREEN_HEIGHT (room for the window framed, within the X display of the
-# window tests) drawn by the CPU. headless: no display and no input at all. x11: weston's screen is a
-# window at 0,0 of the X display in DISPLAY, and the pointer and keys given there (xdotool)
-# reach the Wayland windows. The desktop shell shows no panel and a plain colour, and no
-# keyboard comes up on the screen for a text box.
+# own_weston headless|x11: a weston of the test's own (tests/support/weston-server) in
+# WAYLAND_DISPLAY, its screen of SCREEN_WIDTH x SCREEN_HEIGHT (room for the window framed,
+# within the X display of the window tests). headless: no display and no input at all. x11:
+# weston's screen is a window at 0,0 of the X display in DISPLAY, and the pointer and keys
+# given there (xdotool) reach the Wayland windows.
 own_weston() {
-    local tries=0 backend
-    case $1 in
-    headless) backend=headless-backend.so ;;
-    x11) backend=x11-backend.so ;;
-    *) fail "unknown weston backend $1" ;;
-    esac
+    local tries=0
     mkdir -m 700 "$WORK/runtime" "$WORK/shots" || fail "cannot create weston's runtime folder"
     export XDG_RUNTIME_DIR="$WORK/runtime" WAYLAND_DISPLAY=wayland-zylcrew-test
-    # --debug offers the screenshooter to clients.
-    weston --backend="$backend" --use-pixman --width=$SCREEN_WIDTH --height=$SCREEN_HEIGHT --socket="$WAYLAND_DISPLAY" \
-        --config="$WESTON_INI" --idle-time=0 --debug >"$WORK/weston.log" 2>&1 &
-    WESTON_PID=$!
-    AT_EXIT+=('[ -n "$WESTON_PID" ] && kill "$WESTON_PID" 2>/dev/null && wait "$WESTON_PID" 2>/dev/null')
+    AT_EXIT+=('"$WESTON_SERVER" stop "$WORK/weston"')
+    "$WESTON_SERVER" start "$WORK/weston" "$1" "${SCREEN_WIDTH}x$SCREEN_HEIGHT" >/dev/null 2>"$WORK/weston-server.log" ||
+        fail "weston did not start: $(cat "$WORK/weston-server.log")"
     # Ready once the desktop shows, in the corner furthest from where the pointer is left.
     until screenshot "$WORK/desktop.png" 2>/dev/null &&
         [ "$(screen_pixel "$WORK/desktop.png" $((SCREEN_WIDTH - 1)) $((SCREEN_HEIGHT - 1)))" = "$DESKTOP_RGB" ]; do
         tries=$((tries + 1))
-        [ "$tries" -le 100 ] && kill -0 "$WESTON_PID" 2>/dev/null || fail "weston did not start: $(tail -n 5 "$WORK/weston.log"; cat "$WORK/shots.log")"
+        [ "$tries" -le 100 ] || fail "weston shows no desktop: $(tail -n 5 "$WORK/weston/weston.log"; cat "$WORK/shots.log")"
         sleep 0.1
     done
 }
