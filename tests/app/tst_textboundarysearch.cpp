@@ -61,6 +61,65 @@ bool nothingAt(const TextBoundarySearch::Piece &piece, int offset)
     return piece.start == offset && piece.end == offset && piece.text.isEmpty();
 }
 
+// What is wrong with the answers at the offset asked at index (offset as it stands, -2 for the
+// caret, -1 for the end), if anything.
+QString fault(const QString &text, QAccessible::TextBoundaryType kind, const Answers &answers, int index, int offset)
+{
+    const int length = int(text.size());
+    const TextBoundarySearch::Piece &at = answers.at[index];
+    const TextBoundarySearch::Piece &before = answers.before[index];
+    const TextBoundarySearch::Piece &after = answers.after[index];
+    const std::pair<const char *, const TextBoundarySearch::Piece *> sides[] = {
+        {"at", &at}, {"before", &before}, {"after", &after}};
+    for (const auto &[side, piece] : sides) {
+        if (!(0 <= piece->start && piece->start <= piece->end && piece->end <= length))
+            return QLatin1String(side) + QLatin1String(" out of the text: ") + describe(*piece);
+        if (piece->text != text.mid(piece->start, piece->end - piece->start))
+            return QLatin1String(side) + QLatin1String(" not the text between its ends: ") + describe(*piece);
+    }
+    // The special offsets answer as the offsets they stand for.
+    const int same = offset + 2;
+    if (same != index
+        && (describe(at) != describe(answers.at[same]) || describe(before) != describe(answers.before[same])
+            || describe(after) != describe(answers.after[same])))
+        return QStringLiteral("not as at offset %1").arg(offset);
+
+    if (offset < length) {
+        if (!(at.start <= offset && offset < at.end))
+            return QLatin1String("at does not hold the offset: ") + describe(at);
+        // The item before ends where the one at the offset starts; none before the first.
+        if (at.start == 0 ? !nothingAt(before, 0) : !(before.end == at.start && before.start < before.end))
+            return QLatin1String("before does not meet ") + describe(at) + QLatin1String(": ") + describe(before);
+        // The item after starts where it ends; none after the last.
+        if (at.end == length ? !nothingAt(after, length) : !(after.start == at.end && after.start < after.end))
+            return QLatin1String("after does not meet ") + describe(at) + QLatin1String(": ") + describe(after);
+        return {};
+    }
+    // At the end: no character, the last of the other items, nothing after it.
+    if (!nothingAt(after, length))
+        return QLatin1String("after the end: ") + describe(after);
+    if (kind == QAccessible::CharBoundary ? !nothingAt(at, length) : at.end != length)
+        return QLatin1String("at the end: ") + describe(at);
+    if (kind == QAccessible::NoBoundary && at.start != 0)
+        return QLatin1String("not the whole text: ") + describe(at);
+    // Before the end: the line before the last; the last of the other items, or the one before it
+    // when the text ends in what ends no item (spaces after the last word).
+    const bool byLines = kind == QAccessible::LineBoundary || kind == QAccessible::ParagraphBoundary;
+    const TextBoundarySearch::Piece &last = byLines || length == 0 ? at : answers.at[length - 1 + 2];
+    if (kind == QAccessible::NoBoundary || last.start == 0) {
+        if (!nothingAt(before, 0) && before.end != length)
+            return QLatin1String("before the first item: ") + describe(before);
+    }
+    if (!byLines && before.end == length) {
+        if (describe(before) != describe(last))
+            return QLatin1String("before the end, not the last item ") + describe(last) + QLatin1String(": ")
+                + describe(before);
+    } else if (last.start > 0 && !(before.end == last.start && before.start < before.end)) {
+        return QLatin1String("before the end does not meet ") + describe(last) + QLatin1String(": ") + describe(before);
+    }
+    return {};
+}
+
 } // namespace
 
 class TextBoundarySearchTest : public QObject
@@ -100,59 +159,9 @@ void TextBoundarySearchTest::everyOffsetAnswers()
         const std::optional<Answers> answers = answersWithin10s(text, kind, caret);
         QVERIFY2(answers, qPrintable(QStringLiteral("no answer for boundary %1").arg(kind)));
         for (int index = 0; index < int(answers->at.size()); ++index) {
-            const int asked = index - 2;
-            const int offset = resolved(asked);
-            const QString where = QStringLiteral("boundary %1, offset %2: ").arg(kind).arg(asked);
-            const TextBoundarySearch::Piece &at = answers->at[index];
-            const TextBoundarySearch::Piece &before = answers->before[index];
-            const TextBoundarySearch::Piece &after = answers->after[index];
-            const std::pair<const char *, const TextBoundarySearch::Piece *> sides[] = {
-                {"at", &at}, {"before", &before}, {"after", &after}};
-            for (const auto &[side, piece] : sides) {
-                QVERIFY2(0 <= piece->start && piece->start <= piece->end && piece->end <= length,
-                    qPrintable(where + QLatin1String(side) + QLatin1Char(' ') + describe(*piece)));
-                QCOMPARE(piece->text, text.mid(piece->start, piece->end - piece->start));
-            }
-            // The special offsets answer as the offsets they stand for.
-            if (asked != offset) {
-                const int same = offset + 2;
-                QCOMPARE(describe(at), describe(answers->at[same]));
-                QCOMPARE(describe(before), describe(answers->before[same]));
-                QCOMPARE(describe(after), describe(answers->after[same]));
-            }
-
-            if (offset < length) {
-                QVERIFY2(at.start <= offset && offset < at.end, qPrintable(where + describe(at)));
-                // The item before ends where the one at the offset starts; none before the first.
-                if (at.start == 0)
-                    QVERIFY2(nothingAt(before, 0), qPrintable(where + describe(before)));
-                else
-                    QVERIFY2(before.end == at.start && before.start < before.end, qPrintable(where + describe(before)));
-                // The item after starts where it ends; none after the last.
-                if (at.end == length)
-                    QVERIFY2(nothingAt(after, length), qPrintable(where + describe(after)));
-                else
-                    QVERIFY2(after.start == at.end && after.start < after.end, qPrintable(where + describe(after)));
-                continue;
-            }
-            // At the end: no character, the last of the other items, nothing after it.
-            QVERIFY2(nothingAt(after, length), qPrintable(where + describe(after)));
-            if (kind == QAccessible::CharBoundary)
-                QVERIFY2(nothingAt(at, length), qPrintable(where + describe(at)));
-            else
-                QVERIFY2(at.end == length, qPrintable(where + describe(at)));
-            if (kind == QAccessible::NoBoundary)
-                QCOMPARE(at.start, 0);
-            // Before the end: the line before the last; the last of the other items, or the one
-            // before it when the text ends in what ends no item (spaces after the last word).
-            const bool byLines = kind == QAccessible::LineBoundary || kind == QAccessible::ParagraphBoundary;
-            const TextBoundarySearch::Piece &last = byLines || length == 0 ? at : answers->at[length - 1 + 2];
-            if (kind == QAccessible::NoBoundary || last.start == 0)
-                QVERIFY2(nothingAt(before, 0) || before.end == length, qPrintable(where + describe(before)));
-            if (!byLines && before.end == length)
-                QCOMPARE(describe(before), describe(last));
-            else if (last.start > 0)
-                QVERIFY2(before.end == last.start && before.start < before.end, qPrintable(where + describe(before)));
+            const QString broken = fault(text, kind, *answers, index, resolved(index - 2));
+            if (!broken.isEmpty())
+                QFAIL(qPrintable(QStringLiteral("boundary %1, offset %2: ").arg(kind).arg(index - 2) + broken));
         }
     }
 }
