@@ -474,15 +474,16 @@ void AccessibilityTest::everyTextBoxAnswersForEveryText()
     }
     for (std::size_t index = 0; index < requests.size(); ++index) {
         const TextPiece &piece = answers.pieces[index];
-        const QString what = QStringLiteral("%1 of boundary %2 at offset %3: '%4' %5..%6")
-                                 .arg(QLatin1String(requests[index].side))
-                                 .arg(requests[index].boundary)
-                                 .arg(requests[index].offset)
-                                 .arg(piece.text)
-                                 .arg(piece.start)
-                                 .arg(piece.end);
-        QVERIFY2(0 <= piece.start && piece.start <= piece.end && piece.end <= length, qPrintable(what));
-        QVERIFY2(piece.text == text.mid(piece.start, piece.end - piece.start), qPrintable(what));
+        if (0 <= piece.start && piece.start <= piece.end && piece.end <= length
+            && piece.text == text.mid(piece.start, piece.end - piece.start))
+            continue;
+        QFAIL(qPrintable(QStringLiteral("%1 of boundary %2 at offset %3: '%4' %5..%6")
+                             .arg(QLatin1String(requests[index].side))
+                             .arg(requests[index].boundary)
+                             .arg(requests[index].offset)
+                             .arg(piece.text)
+                             .arg(piece.start)
+                             .arg(piece.end)));
     }
     // Still answering on the window's thread.
     QCOMPARE(textInterface->text(0, length), text);
