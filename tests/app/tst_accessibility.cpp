@@ -138,6 +138,7 @@ private slots:
     void valueLabelsFollowTheRecord();
     void textBoundariesAnswer_data();
     void textBoundariesAnswer();
+    void textBoxesAreTheOnesAsked();
     void everyTextBoxAnswersForEveryText_data();
     void everyTextBoxAnswersForEveryText();
     void oneAttributeRunCoversTheText();
@@ -420,6 +421,27 @@ void AccessibilityTest::textBoundariesAnswer()
     }
     // Still answering on the window's thread.
     QCOMPARE(textInterface->characterCount(), int(name.size()));
+}
+
+// Every interface in the window that offers text is one that everyTextBoxAnswersForEveryText asks,
+// so that a text box added later is asked too.
+void AccessibilityTest::textBoxesAreTheOnesAsked()
+{
+    QTRY_VERIFY(!m_window->controls().Dir1->isListing());
+    QStringList offeringText;
+    QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(m_window.get())};
+    for (int visited = 0; !pending.isEmpty() && visited < 10000; ++visited) {
+        QAccessibleInterface *node = pending.takeFirst();
+        if (node->textInterface())
+            offeringText << (node->object() ? node->object()->objectName() : node->text(QAccessible::Name));
+        for (int index = 0; index < node->childCount(); ++index) {
+            if (QAccessibleInterface *child = node->child(index))
+                pending << child;
+        }
+    }
+    QVERIFY(pending.isEmpty());
+    offeringText.sort();
+    QCOMPARE(offeringText, (QStringList{QStringLiteral("Drive1"), QStringLiteral("Text1"), QStringLiteral("Text3")}));
 }
 
 void AccessibilityTest::everyTextBoxAnswersForEveryText_data()
