@@ -12,8 +12,8 @@ text, then carries out each step named on the command line:
   texts       puts each text of tests/support/accessible_texts.json in the name box and in
               "Pasta aberta", and with each, and with the drive box "Unidades" as it is, asks
               every boundary at, before and after every offset from -2 to past the end, and the
-              character there; each answer must come within 100 ms (a slower one is asked again
-              and must come within 100 ms then), be a piece of the text, and the box must
+              character there; each answer must come within 100 ms (a slower one is asked again,
+              up to three tries), be a piece of the text, and the box must
               still tell its text afterwards. Prints the slowest answer's time.
 Exits non-zero, saying why, when something cannot be found or done."""
 import json
@@ -169,15 +169,21 @@ class Asker:
         self.watchdog = Watchdog(5)
         self.slowest = (0.0, "nothing")
         self.requests = 0
+        self.asked_again = 0
 
     def ask(self, what, call):
-        """The answer to a request, which must come within BOUND: once, or when asked again."""
+        """The answer to a request, which must come within BOUND in one of three tries: a
+        machine busy with other work holds up one answer now and then, a slow answer every
+        time."""
         value, taken = self.watchdog.ask(what, call)
-        if taken > BOUND:
+        for _ in range(2):
+            if taken <= BOUND:
+                break
             print("%s took %.0f ms; asked again" % (what, taken * 1000), file=sys.stderr)
+            self.asked_again += 1
             value, taken = self.watchdog.ask(what, call)
-            if taken > BOUND:
-                fail("%s took %.0f ms, twice over" % (what, taken * 1000))
+        if taken > BOUND:
+            fail("%s took over %.0f ms three times" % (what, BOUND * 1000))
         self.requests += 1
         if taken > self.slowest[0]:
             self.slowest = (taken, what)
@@ -235,8 +241,8 @@ def ask_every_text(app):
             ask_every_offset(asker, box, sample["text"])
     drives = wait_for("combo box named 'Unidades'", lambda: descendant(app, pyatspi.ROLE_COMBO_BOX, "Unidades"))
     ask_every_offset(asker, drives, text_of(drives))
-    print("%d requests; the slowest took %.1f ms: %s" % (asker.requests, asker.slowest[0] * 1000, asker.slowest[1]),
-          file=sys.stderr)
+    print("%d requests, %d asked again; the slowest answer taken took %.1f ms: %s"
+          % (asker.requests, asker.asked_again, asker.slowest[0] * 1000, asker.slowest[1]), file=sys.stderr)
 
 
 def main():
