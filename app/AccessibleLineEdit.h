@@ -1,5 +1,5 @@
 // A one-line text box as assistive technology sees it: its text, caret, selection and edits,
-// its boundaries answered at and past the end (AccessibleTextBoundaries). Qt's interface for a
+// its boundaries found over its text (AccessibleTextBoundaries). Qt's interface for a
 // line edit is not exported, and the accessibility cache holds one interface per object, so
 // this one stands in its place instead of wrapping it.
 #pragma once

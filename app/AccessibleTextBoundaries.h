@@ -1,9 +1,12 @@
-// The text interface's boundaries and attribute runs for a one-line text, answered at and past
-// the end of the text too. Qt 6.4's own answer for a word or sentence at the end never returns
-// (its boundary search loops there), and a screen reader asks for exactly that when the caret
-// leaves the end by a word; Qt's line edit reports an empty attribute run at every offset, which
-// a screen reader joins short of the end, dropping the last letter.
+// The text interface's boundaries and attribute runs for a one-line text, answered by our own
+// search over the text (TextBoundarySearch) at, before and after every offset, past the end too.
+// Qt's own search never returns for some texts (one that begins with punctuation or spaces, the
+// item at the end), which stops the program while a screen reader waits for the answer; Qt's line
+// edit reports an empty attribute run at every offset, which a screen reader joins short of the
+// end, dropping the last letter.
 #pragma once
+
+#include "app/TextBoundarySearch.h"
 
 #include <QAccessibleInterface>
 
@@ -26,8 +29,8 @@ protected:
     virtual bool textIsReadable() const { return true; }
 
 private:
-    // An offset as the text interface takes it (-2 the caret, -1 the end) within 0 and the length.
-    int clampedOffset(int offset) const;
+    QString find(TextBoundarySearch::Side side, int offset, QAccessible::TextBoundaryType boundaryType,
+        int *startOffset, int *endOffset) const;
 };
 
 } // namespace app

@@ -2,6 +2,7 @@
 // offscreen platform: each control's name and role, the captions that label them, and the
 // navigator's arrows as buttons that page the crew when pressed.
 #include "CrewFixture.h"
+#include "TextSamples.h"
 #include "TestMain.h"
 #include "app/Announcement.h"
 #include "app/ApplicationSetup.h"
@@ -18,6 +19,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleInterface>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,11 +27,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 using namespace testing_support;
 
@@ -62,6 +67,57 @@ std::optional<TextPiece> askWithin5s(
     return future.get();
 }
 
+struct TextRequest {
+    TextQuery query;
+    const char *side;
+    QAccessible::TextBoundaryType boundary;
+    int offset;
+};
+
+// Each request at, before and after every offset from -2 (the caret) to two past the end, by
+// every boundary.
+std::vector<TextRequest> everyRequest(int length)
+{
+    std::vector<TextRequest> requests;
+    for (const QAccessible::TextBoundaryType boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary,
+             QAccessible::SentenceBoundary, QAccessible::LineBoundary, QAccessible::ParagraphBoundary,
+             QAccessible::NoBoundary}) {
+        for (int offset = -2; offset <= length + 2; ++offset) {
+            requests.push_back({&QAccessibleTextInterface::textAtOffset, "at", boundary, offset});
+            requests.push_back({&QAccessibleTextInterface::textBeforeOffset, "before", boundary, offset});
+            requests.push_back({&QAccessibleTextInterface::textAfterOffset, "after", boundary, offset});
+        }
+    }
+    return requests;
+}
+
+// The answers to every request, asked on a thread of its own; when they have not all come within
+// ten seconds, the request still unanswered.
+struct Answers {
+    std::vector<TextPiece> pieces;
+    std::optional<TextRequest> unanswered;
+};
+
+Answers askEveryRequestWithin10s(QAccessibleTextInterface *text, const std::vector<TextRequest> &requests)
+{
+    auto progress = std::make_shared<std::atomic<std::size_t>>(0);
+    auto answer = std::make_shared<std::promise<std::vector<TextPiece>>>();
+    std::future<std::vector<TextPiece>> future = answer->get_future();
+    std::thread([=] {
+        std::vector<TextPiece> pieces;
+        for (const TextRequest &request : requests) {
+            TextPiece piece;
+            piece.text = (text->*request.query)(request.offset, request.boundary, &piece.start, &piece.end);
+            pieces.push_back(piece);
+            ++*progress;
+        }
+        answer->set_value(std::move(pieces));
+    }).detach();
+    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        return {{}, requests[std::min(progress->load(), requests.size() - 1)]};
+    return {future.get(), std::nullopt};
+}
+
 } // namespace
 
 class AccessibilityTest : public QObject
@@ -82,6 +138,9 @@ private slots:
     void valueLabelsFollowTheRecord();
     void textBoundariesAnswer_data();
     void textBoundariesAnswer();
+    void textBoxesAreTheOnesAsked();
+    void everyTextBoxAnswersForEveryText_data();
+    void everyTextBoxAnswersForEveryText();
     void oneAttributeRunCoversTheText();
     void windowIsAWindowWithItsTitleAsRead();
     void decorationsAreHidden_data();
@@ -362,6 +421,94 @@ void AccessibilityTest::textBoundariesAnswer()
     }
     // Still answering on the window's thread.
     QCOMPARE(textInterface->characterCount(), int(name.size()));
+}
+
+// Every interface in the window that offers text is one that everyTextBoxAnswersForEveryText asks,
+// so that a text box added later is asked too.
+void AccessibilityTest::textBoxesAreTheOnesAsked()
+{
+    QTRY_VERIFY(!m_window->controls().Dir1->isListing());
+    QStringList offeringText;
+    QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(m_window.get())};
+    for (int visited = 0; !pending.isEmpty() && visited < 10000; ++visited) {
+        QAccessibleInterface *node = pending.takeFirst();
+        if (node->textInterface())
+            offeringText << (node->object() ? node->object()->objectName() : node->text(QAccessible::Name));
+        for (int index = 0; index < node->childCount(); ++index) {
+            if (QAccessibleInterface *child = node->child(index))
+                pending << child;
+        }
+    }
+    QVERIFY(pending.isEmpty());
+    offeringText.sort();
+    QCOMPARE(offeringText, (QStringList{QStringLiteral("Drive1"), QStringLiteral("Text1"), QStringLiteral("Text3")}));
+}
+
+void AccessibilityTest::everyTextBoxAnswersForEveryText_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    const QList<testing_support::TextSample> samples = testing_support::textSamples();
+    QVERIFY2(!samples.isEmpty(), "no texts in the table");
+    const std::pair<const char *, const char *> boxes[] = {
+        {"Text3", "name box"}, {"Text1", "Pasta aberta"}, {"Drive1", "drive box"}};
+    for (const auto &[box, boxName] : boxes) {
+        for (const testing_support::TextSample &sample : samples)
+            QTest::addRow("%s: %s", boxName, qPrintable(sample.name)) << QString::fromLatin1(box) << sample.text;
+    }
+}
+
+// Every text box holding each text answers every boundary at, before and after every offset, with
+// a piece of its text; the window goes on answering afterwards.
+void AccessibilityTest::everyTextBoxAnswersForEveryText()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+
+    QWidget *widget = m_window->findChild<QWidget *>(box);
+    QVERIFY(widget);
+    if (auto *lineEdit = qobject_cast<QLineEdit *>(widget)) {
+        lineEdit->setText(text);
+        QCOMPARE(lineEdit->text(), text);
+    } else {
+        // The drive box shows the current drive's name.
+        auto *comboBox = qobject_cast<QComboBox *>(widget);
+        QVERIFY(comboBox);
+        if (comboBox->currentIndex() < 0) {
+            comboBox->addItem(QString());
+            comboBox->setCurrentIndex(comboBox->count() - 1);
+        }
+        comboBox->setItemText(comboBox->currentIndex(), text);
+        QCOMPARE(comboBox->currentText(), text);
+    }
+    QAccessibleTextInterface *textInterface = QAccessible::queryAccessibleInterface(widget)->textInterface();
+    QVERIFY(textInterface);
+    const int length = textInterface->characterCount();
+    QCOMPARE(length, int(text.size()));
+
+    const std::vector<TextRequest> requests = everyRequest(length);
+    const Answers answers = askEveryRequestWithin10s(textInterface, requests);
+    if (answers.unanswered) {
+        QFAIL(qPrintable(QStringLiteral("no answer for the %1 of boundary %2 at offset %3")
+                             .arg(QLatin1String(answers.unanswered->side))
+                             .arg(answers.unanswered->boundary)
+                             .arg(answers.unanswered->offset)));
+    }
+    for (std::size_t index = 0; index < requests.size(); ++index) {
+        const TextPiece &piece = answers.pieces[index];
+        if (0 <= piece.start && piece.start <= piece.end && piece.end <= length
+            && piece.text == text.mid(piece.start, piece.end - piece.start))
+            continue;
+        QFAIL(qPrintable(QStringLiteral("%1 of boundary %2 at offset %3: '%4' %5..%6")
+                             .arg(QLatin1String(requests[index].side))
+                             .arg(requests[index].boundary)
+                             .arg(requests[index].offset)
+                             .arg(piece.text)
+                             .arg(piece.start)
+                             .arg(piece.end)));
+    }
+    // Still answering on the window's thread.
+    QCOMPARE(textInterface->text(0, length), text);
 }
 
 // A screen reader reads a line by its attribute runs; one run ending short of the text's end

@@ -9,7 +9,15 @@ text, then carries out each step named on the command line:
               end and past the end, by every boundary, for the character there and for the
               attribute run there; each answer must come within 10 seconds, and the name box
               must still tell its text afterwards.
+  texts       puts each text of tests/support/accessible_texts.json in the name box and in
+              "Pasta aberta", and with each, and with the drive box "Unidades" as it is, asks
+              every boundary at, before and after every offset from -2 to past the end, and the
+              character there; each answer must come within 100 ms (a slower one is asked again,
+              up to three tries), be a piece of the text, and the box must
+              still tell its text afterwards. Prints the slowest answer's time.
 Exits non-zero, saying why, when something cannot be found or done."""
+import json
+import os
 import sys
 import threading
 import time
@@ -118,6 +126,125 @@ def ask_every_boundary(name_box):
         fail("the name box's text changed")
 
 
+class Watchdog:
+    """Ends the test, saying which request it was, when a request has had no answer within
+    `seconds`: a program that never answers holds the asking thread for good."""
+
+    def __init__(self, seconds):
+        self.seconds = seconds
+        self.lock = threading.Lock()
+        self.request = None
+        self.started = 0.0
+        threading.Thread(target=self.watch, daemon=True).start()
+
+    def watch(self):
+        while True:
+            time.sleep(0.05)
+            with self.lock:
+                if self.request is not None and time.monotonic() - self.started > self.seconds:
+                    print("screen_reader.py: no answer within %d seconds to %s" % (self.seconds, self.request),
+                          file=sys.stderr, flush=True)
+                    os._exit(1)
+
+    def ask(self, what, call):
+        """The value of call() and the seconds it took; an error reply is an answer too."""
+        with self.lock:
+            self.request = what
+            self.started = time.monotonic()
+        try:
+            value = call()
+        except Exception as error:
+            value = error
+        taken = time.monotonic() - self.started
+        with self.lock:
+            self.request = None
+        return value, taken
+
+
+BOUND = 0.1
+
+
+class Asker:
+    def __init__(self):
+        self.watchdog = Watchdog(5)
+        self.slowest = (0.0, "nothing")
+        self.requests = 0
+        self.asked_again = 0
+
+    def ask(self, what, call):
+        """The answer to a request, which must come within BOUND in one of three tries: a
+        machine busy with other work holds up one answer now and then, a slow answer every
+        time."""
+        value, taken = self.watchdog.ask(what, call)
+        for _ in range(2):
+            if taken <= BOUND:
+                break
+            print("%s took %.0f ms; asked again" % (what, taken * 1000), file=sys.stderr)
+            self.asked_again += 1
+            value, taken = self.watchdog.ask(what, call)
+        if taken > BOUND:
+            fail("%s took over %.0f ms three times" % (what, BOUND * 1000))
+        self.requests += 1
+        if taken > self.slowest[0]:
+            self.slowest = (taken, what)
+        return value
+
+
+def units(text):
+    """The text as Qt counts its offsets, in UTF-16 code units."""
+    return text.encode("utf-16-le", "surrogatepass")
+
+
+def between(text, start, end):
+    return units(text)[2 * start:2 * end].decode("utf-16-le", "surrogatepass")
+
+
+def ask_every_offset(asker, box, shown):
+    text = box.queryText()
+    length = len(units(shown)) // 2
+    if asker.ask("characterCount of '%s'" % box.name, lambda: text.characterCount) != length:
+        fail("'%s' counts %s characters in '%s'" % (box.name, text.characterCount, shown))
+    for boundary_name, boundary in BOUNDARIES.items():
+        for offset in range(-2, length + 3):
+            for query in ("getTextAtOffset", "getTextBeforeOffset", "getTextAfterOffset"):
+                what = "%s(%d, %s) of '%s' holding '%s'" % (query, offset, boundary_name, box.name, shown)
+                answer = asker.ask(what, lambda: getattr(text, query)(offset, boundary))
+                if isinstance(answer, Exception):
+                    fail("%s failed: %s" % (what, answer))
+                piece, start, end = answer
+                if not 0 <= start <= end <= length or piece != between(shown, start, end):
+                    fail("%s gave '%s' at %d..%d" % (what, piece, start, end))
+    for offset in range(-1, length + 3):
+        asker.ask("getCharacterAtOffset(%d) of '%s' holding '%s'" % (offset, box.name, shown),
+                  lambda: text.getCharacterAtOffset(offset))
+    if asker.ask("the text of '%s' afterwards" % box.name, lambda: text_of(box)) != shown:
+        fail("'%s' no longer tells '%s'" % (box.name, shown))
+
+
+def ask_every_text(app):
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
+                           "accessible_texts.json"), encoding="utf-8") as table:
+        samples = json.load(table)
+    asker = Asker()
+    for box_name in ("Nome do Tripulante", "Pasta aberta"):
+        box = wait_for("text box named '%s'" % box_name,
+                       lambda: descendant(app, pyatspi.ROLE_TEXT, box_name))
+        for sample in samples:
+            try:
+                sample["text"].encode("utf-8")
+            except UnicodeEncodeError:
+                continue  # a lone surrogate cannot travel over the bus
+            if not box.queryEditableText().setTextContents(sample["text"]):
+                fail("'%s' took no text" % box_name)
+            wait_for("'%s' in '%s'" % (sample["name"], box_name),
+                     lambda: True if text_of(box) == sample["text"] else None)
+            ask_every_offset(asker, box, sample["text"])
+    drives = wait_for("combo box named 'Unidades'", lambda: descendant(app, pyatspi.ROLE_COMBO_BOX, "Unidades"))
+    ask_every_offset(asker, drives, text_of(drives))
+    print("%d requests, %d asked again; the slowest answer taken took %.1f ms: %s"
+          % (asker.requests, asker.asked_again, asker.slowest[0] * 1000, asker.slowest[1]), file=sys.stderr)
+
+
 def main():
     app = wait_for("application named zylcrew", application)
     name_box = wait_for("text box named 'Nome do Tripulante'",
@@ -128,6 +255,9 @@ def main():
         kind, _, argument = step.partition(":")
         if kind == "boundaries":
             ask_every_boundary(name_box)
+            continue
+        if kind == "texts":
+            ask_every_text(app)
             continue
         if kind == "type":
             if not name_box.queryEditableText().setTextContents(argument):
