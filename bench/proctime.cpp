@@ -5,17 +5,24 @@
 // and the least wall time from its start to its end, in milliseconds. With --enter the
 // command is a windowed program on DISPLAY: as soon as its window is mapped and
 // has the keyboard focus, Enter is pressed on it; the median time from start to
-// the window's mapping is printed as a third figure. Use a display of its own:
-// any window mapped there counts. The commands' output and messages are
+// the window's mapping is printed as a third figure, to its first frame painted (the first
+// drawing the display server reports on it, through the DAMAGE extension) as a fourth, and to
+// the window gone (unmapped or destroyed) after Enter as a fifth. Enter is pressed once the
+// window has both the focus and its first frame, as a player would, having seen it. Use a
+// display of its own: any window mapped there counts. The commands' output and messages are
 // thrown away.
 //
 // With --phases the commands run with their start-up trace on (base/StartupTrace.h), and
 // after those lines comes one line for each phase, in the order they are reached:
 // "phase<TAB>NAME<TAB>MS<TAB>MS...", the median time from the start to the phase's first
 // mark for each command, "-" for a command that never reached it. "window mapped",
-// "Enter sent", "window gone" (unmapped or destroyed) and "ended" are timed here.
+// "first frame", "Enter sent", "window gone" and "ended" are timed here.
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
+
+#include <poll.h>
+#include <sys/syscall.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -47,6 +54,8 @@ constexpr char TracePrefix[] = "zylcrew.startup: ";
 struct Run {
     double totalMs = 0;
     double mappedMs = 0;
+    double firstFrameMs = 0;
+    double goneMs = 0;
     // Each phase's first mark, in ms from the start, in the order reached.
     std::vector<std::pair<std::string, double>> phases;
 };
@@ -102,29 +111,49 @@ bool exited(pid_t pid, bool block)
     return waitpid(pid, &status, block ? 0 : WNOHANG) == pid;
 }
 
-// Waits for the next window to be mapped on display, then for it to hold the focus.
-Window waitForFocusedWindow(Display *display, pid_t pid, Clock::time_point start, double *mappedMs)
+// Waits for the next window to be mapped on display, then for it to hold the focus and to
+// have been drawn on: the first report of the root's damage (every rectangle drawn anywhere
+// on the screen; DAMAGEEVENT, the extension's event base) that falls
+// within the window once it is mapped. A damage object made on the window itself once its
+// mapping is seen could miss a first frame drawn before that.
+Window waitForShownWindow(Display *display, int damageEvent, pid_t pid, Clock::time_point start, Run *run)
 {
     Window window = None;
+    int left = 0, top = 0, width = 0, height = 0;
+    bool focused = false;
     while (since(start) < GiveUpMs) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
             if (event.type == MapNotify && window == None && !event.xmap.override_redirect) {
                 window = event.xmap.window;
-                *mappedMs = since(start);
+                run->mappedMs = since(start);
                 XSelectInput(display, window, FocusChangeMask);
+                XWindowAttributes attributes;
+                Window child = None;
+                if (XGetWindowAttributes(display, window, &attributes)) {
+                    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+                    width = attributes.width;
+                    height = attributes.height;
+                }
             }
             if (event.type == FocusIn && event.xfocus.window == window)
-                return window;
+                focused = true;
+            if (event.type == damageEvent + XDamageNotify && window != None && run->firstFrameMs == 0) {
+                const XRectangle &area = reinterpret_cast<XDamageNotifyEvent *>(&event)->area;
+                if (area.x < left + width && area.x + area.width > left && area.y < top + height
+                    && area.y + area.height > top)
+                    run->firstFrameMs = since(start);
+            }
         }
-        if (window != None) {
+        if (window != None && !focused) {
             Window focus = None;
             int revert = 0;
             XGetInputFocus(display, &focus, &revert);
-            if (focus == window)
-                return window;
+            focused = focus == window;
         }
+        if (focused && run->firstFrameMs > 0)
+            return window;
         if (exited(pid, false))
             return None;
         usleep(StepMs * 1000);
@@ -132,9 +161,12 @@ Window waitForFocusedWindow(Display *display, pid_t pid, Clock::time_point start
     return None;
 }
 
-// Waits for PID to end; the time from start at which WINDOW was unmapped or destroyed in *goneMs.
+// Waits for PID to end, blocked on the display's connection and the process (a pidfd), so that
+// the wait takes no time from the process; the time from start at which WINDOW was unmapped or
+// destroyed in *goneMs.
 void waitWatchingWindow(Display *display, Window window, pid_t pid, Clock::time_point start, double *goneMs)
 {
+    const int process = int(syscall(SYS_pidfd_open, pid, 0));
     while (!exited(pid, false)) {
         while (XPending(display)) {
             XEvent event;
@@ -144,8 +176,15 @@ void waitWatchingWindow(Display *display, Window window, pid_t pid, Clock::time_
             if (gone && *goneMs == 0)
                 *goneMs = since(start);
         }
-        usleep(StepMs * 1000 / 4);
+        if (process < 0) {
+            usleep(StepMs * 1000 / 4);
+            continue;
+        }
+        pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {process, POLLIN, 0}};
+        poll(waits, 2, StepMs * 100);
     }
+    if (process >= 0)
+        close(process);
 }
 
 void pressEnter(Display *display, Window window)
@@ -165,7 +204,7 @@ void pressEnter(Display *display, Window window)
     XFlush(display);
 }
 
-bool runOnce(char **command, const char *directory, Display *display, bool phases, Run *run)
+bool runOnce(char **command, const char *directory, Display *display, int damageEvent, bool phases, Run *run)
 {
     int trace[2] = {-1, -1};
     if (phases && pipe2(trace, O_CLOEXEC) != 0)
@@ -189,21 +228,17 @@ bool runOnce(char **command, const char *directory, Display *display, bool phase
     }
     bool ran = pid >= 0;
     double enterMs = 0;
-    double goneMs = 0;
     bool reaped = false;
     if (ran && display) {
-        const Window window = waitForFocusedWindow(display, pid, start, &run->mappedMs);
+        const Window window = waitForShownWindow(display, damageEvent, pid, start, run);
         if (window == None) {
             kill(pid, SIGKILL);
             ran = false;
         } else {
             enterMs = since(start);
             pressEnter(display, window);
-            // Only with the trace: watching takes the place of the blocking wait below.
-            if (phases) {
-                waitWatchingWindow(display, window, pid, start, &goneMs);
-                reaped = true;
-            }
+            waitWatchingWindow(display, window, pid, start, &run->goneMs);
+            reaped = true;
         }
     }
     if (pid >= 0 && !reaped)
@@ -215,9 +250,10 @@ bool runOnce(char **command, const char *directory, Display *display, bool phase
         readPhases(output, startNs, run);
         if (display) {
             run->phases.emplace_back("window mapped", run->mappedMs);
+            run->phases.emplace_back("first frame", run->firstFrameMs);
             run->phases.emplace_back("Enter sent", enterMs);
-            if (goneMs > 0)
-                run->phases.emplace_back("window gone", goneMs);
+            if (run->goneMs > 0)
+                run->phases.emplace_back("window gone", run->goneMs);
         }
         run->phases.emplace_back("ended", run->totalMs);
     }
@@ -274,27 +310,39 @@ int main(int argc, char **argv)
     }
 
     Display *display = nullptr;
+    int damageEvent = 0;
     if (enter) {
         display = XOpenDisplay(nullptr);
         if (!display) {
             std::fprintf(stderr, "proctime: cannot open the display\n");
             return 1;
         }
+        int damageError = 0;
+        if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+            std::fprintf(stderr, "proctime: the display has no DAMAGE extension\n");
+            return 1;
+        }
         XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        // Every rectangle drawn on the screen, as it is drawn, for the first frames.
+        XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
     }
     std::vector<std::vector<double>> totals(commands.size());
     std::vector<std::vector<double>> mapped(commands.size());
+    std::vector<std::vector<double>> firstFrame(commands.size());
+    std::vector<std::vector<double>> gone(commands.size());
     // Each phase's times, for each command.
     std::map<std::string, std::vector<std::vector<double>>> phaseTimes;
     for (int run = 0; run < runs; ++run) {
         for (std::size_t c = 0; c < commands.size(); ++c) {
             Run timing;
-            if (!runOnce(commands[c], directory, display, phases, &timing)) {
+            if (!runOnce(commands[c], directory, display, damageEvent, phases, &timing)) {
                 std::fprintf(stderr, "proctime: %s did not run to its end\n", commands[c][0]);
                 return 1;
             }
             totals[c].push_back(timing.totalMs);
             mapped[c].push_back(timing.mappedMs);
+            firstFrame[c].push_back(timing.firstFrameMs);
+            gone[c].push_back(timing.goneMs);
             for (const auto &[name, ms] : timing.phases) {
                 auto &times = phaseTimes[name];
                 times.resize(commands.size());
@@ -306,7 +354,8 @@ int main(int argc, char **argv)
     for (std::size_t c = 0; c < commands.size(); ++c) {
         const double least = *std::min_element(totals[c].begin(), totals[c].end());
         if (enter)
-            std::printf("%.3f %.3f %.3f\n", median(totals[c]), least, median(mapped[c]));
+            std::printf("%.3f %.3f %.3f %.3f %.3f\n", median(totals[c]), least, median(mapped[c]),
+                median(firstFrame[c]), median(gone[c]));
         else
             std::printf("%.3f %.3f\n", median(totals[c]), least);
     }
