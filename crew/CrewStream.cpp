@@ -11,12 +11,10 @@ namespace crew {
 
 namespace {
 
-constexpr int FotoColumn = 2;
-
-// The statement's column of a field: rowid, Nome, Foto, then the rest.
-int columnOf(CrewStream::Field field)
+// The statement's column of a field: the rowid, then the fields in the table's order.
+int columnOf(Field field)
 {
-    return field == CrewStream::Nome ? 1 : int(field) + 2;
+    return 1 + int(field);
 }
 
 } // namespace
@@ -30,12 +28,6 @@ CrewStream::~CrewStream()
 {
     sqlite3_finalize(m_ordered);
     sqlite3_finalize(m_byRowid);
-}
-
-const char *CrewStream::fieldName(Field field)
-{
-    // The table's fields, Foto left out.
-    return CrewSchema::FieldNames[field == Nome ? 0 : int(field) + 1];
 }
 
 QByteArray CrewStream::statement(const char *clause) const
@@ -52,8 +44,8 @@ base::Error CrewStream::bounds(Bookmark *first, Bookmark *last)
 {
     sqlite3_stmt *statement = nullptr;
     // Two subqueries, since SQLite reads min and max off the row id's order only one to a query.
-    const QByteArray sql = QByteArray("SELECT (SELECT min(%1) FROM \"Disponiveis\"), (SELECT max(%1) FROM \"Disponiveis\")")
-                               .replace("%1", m_rowId);
+    const QByteArray table = CrewSchema::table();
+    const QByteArray sql = "SELECT (SELECT min(" + m_rowId + ") FROM " + table + "), (SELECT max(" + m_rowId + ") FROM " + table + ')';
     int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
@@ -127,8 +119,9 @@ QByteArrayView CrewStream::text(Field field)
 {
     const int column = columnOf(field);
     if (sqlite3_column_type(m_current, column) == SQLITE_FLOAT) {
-        m_realText[field] = realText(sqlite3_column_double(m_current, column)).toUtf8();
-        return m_realText[field];
+        QByteArray &text = m_realText[std::size_t(field)];
+        text = realText(sqlite3_column_double(m_current, column)).toUtf8();
+        return text;
     }
     // Integers come back in decimal, text as stored, NULL as nothing.
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_current, column));
@@ -137,13 +130,14 @@ QByteArrayView CrewStream::text(Field field)
 
 std::vector<StoredField> CrewStream::storedFields() const
 {
-    return crew::storedFields(m_current, 1, int(CrewSchema::FieldNames.size()));
+    return crew::storedFields(m_current, 1, int(CrewFields.size()));
 }
 
 QByteArrayView CrewStream::foto() const
 {
-    const void *blob = sqlite3_column_blob(m_current, FotoColumn);
-    return QByteArrayView(static_cast<const char *>(blob), sqlite3_column_bytes(m_current, FotoColumn));
+    const int column = columnOf(Field::Foto);
+    const void *blob = sqlite3_column_blob(m_current, column);
+    return QByteArrayView(static_cast<const char *>(blob), sqlite3_column_bytes(m_current, column));
 }
 
 } // namespace crew

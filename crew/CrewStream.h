@@ -7,12 +7,14 @@
 #pragma once
 
 #include "base/Error.h"
+#include "crew/CrewFields.h"
 #include "crew/CrewRecord.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 struct sqlite3;
@@ -25,8 +27,8 @@ class CrewTable;
 class CrewStream
 {
 public:
-    // The fields besides Foto, in the table's order.
-    enum Field { Nome, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress, Fadiga, FieldCount };
+    using Field = crew::Field;
+    using enum crew::Field;
 
     // Reads through the table's connection, addressing its records by their real row id. The
     // table must not renew its connection while the stream lives: a batch that writes is begun
@@ -35,8 +37,6 @@ public:
     ~CrewStream();
     CrewStream(const CrewStream &) = delete;
     CrewStream &operator=(const CrewStream &) = delete;
-
-    static const char *fieldName(Field field);
 
     // The lowest and highest rowid, for telling how far the stream has gone; both 0 when
     // the table is empty.
@@ -52,10 +52,10 @@ public:
     void release();
 
     Bookmark bookmark() const;
-    // A field as UTF-8 text, as a label shows it (see fieldText): NULL as empty, integers in
+    // A field held as text (TextFields) as UTF-8, as a label shows it (see fieldText): NULL as empty, integers in
     // decimal, reals in their shortest exact form, text as stored.
     QByteArrayView text(Field field);
-    // The ten fields exactly as stored, read before any text() of the row.
+    // Every field exactly as stored, read before any text() of the row.
     std::vector<StoredField> storedFields() const;
     // Foto's exact bytes; empty when NULL.
     QByteArrayView foto() const;
@@ -71,7 +71,7 @@ private:
     sqlite3_stmt *m_ordered = nullptr;
     sqlite3_stmt *m_byRowid = nullptr;
     sqlite3_stmt *m_current = nullptr;
-    QByteArray m_realText[FieldCount];
+    std::array<QByteArray, CrewFields.size()> m_realText;
 };
 
 } // namespace crew
