@@ -12,7 +12,7 @@
 
 namespace crew {
 
-CrewWriter::CrewWriter(const CrewConnection &connection, CrewReader &reader, const QByteArray &rowId)
+CrewWriter::CrewWriter(CrewConnection &connection, CrewReader &reader, const QByteArray &rowId)
     : m_connection(connection), m_reader(reader), m_rowId(rowId)
 {
 }
