@@ -9,19 +9,19 @@
 #include "base/Error.h"
 #include "crew/CrewFields.h"
 #include "crew/CrewRecord.h"
+#include "crew/StatementCache.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QString>
 
 #include <array>
 #include <vector>
 
-struct sqlite3;
 struct sqlite3_stmt;
 
 namespace crew {
 
+class CrewConnection;
 class CrewTable;
 
 class CrewStream
@@ -31,10 +31,9 @@ public:
     using enum crew::Field;
 
     // Reads through the table's connection, addressing its records by their real row id. The
-    // table must not renew its connection while the stream lives: a batch that writes is begun
-    // before the stream is made.
+    // table must not renew its connection while ordered rows remain, which would start them
+    // again from the first: a batch that writes is begun before the stream is made.
     explicit CrewStream(const CrewTable &table);
-    ~CrewStream();
     CrewStream(const CrewStream &) = delete;
     CrewStream &operator=(const CrewStream &) = delete;
 
@@ -61,16 +60,14 @@ public:
     QByteArrayView foto() const;
 
 private:
-    base::Error fail(int resultCode) const;
-    // The query of the ten fields and the row id, with clause after it; "%1" names the row id.
+    // The query of every field and the row id, with clause after it; "%1" names the row id.
     QByteArray statement(const char *clause) const;
 
-    sqlite3 *m_db;
-    QString m_filePath;
+    const CrewConnection &m_connection;
     QByteArray m_rowId;
-    sqlite3_stmt *m_ordered = nullptr;
-    sqlite3_stmt *m_byRowid = nullptr;
+    StatementCache m_statements; // the ordered steps, the seek, the bounds
     sqlite3_stmt *m_current = nullptr;
+    bool m_seeking = false; // m_current is the seek's, to be reset before the table is written
     std::array<QByteArray, CrewFields.size()> m_realText;
 };
 
