@@ -286,7 +286,7 @@ base::Error DatabaseBackup::ensure(const CrewConnection &connection)
     if (errno != ENOENT)
         return base::makeError(base::FileAccess, {folder.displayName(BackupName.constData())});
     bool taken = false;
-    const base::Error error = writeCopy(connection, connection.handle(), BackupName, &taken);
+    const base::Error error = writeCopy(connection, connection.pageCopyHandle(), BackupName, &taken);
     // Another program made a ".bak" in the meantime: it counts if it is sound.
     return taken ? checkExisting(folder) : error;
 }
@@ -296,7 +296,7 @@ base::Error DatabaseBackup::keepCopy(const CrewConnection &connection, const cha
     if (const base::Error error = connection.checkSameFile())
         return error;
     bool taken = false;
-    return writeCopy(connection, connection.handle(), fileName, &taken);
+    return writeCopy(connection, connection.pageCopyHandle(), fileName, &taken);
 }
 
 base::Error DatabaseBackup::check(const GameFolder &folder, const char *fileName)
