@@ -42,11 +42,7 @@ base::Error CrewSchema::check(sqlite3 *db, const QString &filePath, const QStrin
 {
     const QString database = QFileInfo(QDir::fromNativeSeparators(filePath)).fileName();
     const QString table = QString::fromLatin1(TableName);
-    const auto failed = [&](int rc) {
-        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
-            return base::makeError(base::NotADatabase, {database, directory});
-        return sqliteError(db, rc, filePath, Access::Reading);
-    };
+    const auto failed = [&](int rc) { return sqliteCheckError(db, rc, filePath, directory); };
     sqlite3_stmt *statement = nullptr;
     // table_info answers with no rows for a missing table, and NOTADB for a file that is no database.
     int rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &statement, nullptr);
