@@ -29,11 +29,11 @@ void CrewConnection::close()
 
 int CrewConnection::connect(const GameFolder &folder, const char *fileName, int flags, sqlite3 **db)
 {
-    const int rc = sqlite3_open_v2(folder.sqliteName(fileName).constData(), db, flags, folder.sqliteVfs());
-    if (rc == SQLITE_OK) {
-        sqlite3_extended_result_codes(*db, 1);
-        sqlite3_busy_timeout(*db, BusyTimeoutMs);
-    }
+    int rc = sqlite3_open_v2(folder.sqliteName(fileName).constData(), db, flags, folder.sqliteVfs());
+    if (rc == SQLITE_OK)
+        rc = sqlite3_extended_result_codes(*db, 1);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_busy_timeout(*db, BusyTimeoutMs);
     return rc;
 }
 
