@@ -27,6 +27,7 @@ class CrewTable;
 class CrewStream
 {
 public:
+    // The table's fields (CrewFields), also named as CrewStream::Nome and so on.
     using Field = crew::Field;
     using enum crew::Field;
 
@@ -51,8 +52,8 @@ public:
     void release();
 
     Bookmark bookmark() const;
-    // A field held as text (TextFields) as UTF-8, as a label shows it (see fieldText): NULL as empty, integers in
-    // decimal, reals in their shortest exact form, text as stored.
+    // A field held as text (TextFields) in UTF-8, as a label shows it (see fieldText): NULL as
+    // empty, integers in decimal, reals in their shortest exact form, text as stored.
     QByteArrayView text(Field field);
     // Every field exactly as stored, read before any text() of the row.
     std::vector<StoredField> storedFields() const;
