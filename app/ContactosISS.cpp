@@ -206,14 +206,8 @@ void ContactosISS::fillBoundControls()
     const QImage photo = decodeStored(shown.foto, devicePixelRatioF());
     m_controls.Picture1->setPicture(photo);
     m_controls.Image1->setPicture(photo);
-    m_controls.Label14->setText(shown.profissao);
-    m_controls.Label12->setText(shown.valor);
-    m_controls.Label15->setText(shown.statusA);
-    m_controls.Label16->setText(shown.statusB);
-    m_controls.Label17->setText(shown.area);
-    m_controls.Label18->setText(shown.saude);
-    m_controls.Label19->setText(shown.stress);
-    m_controls.Label20->setText(shown.fadiga);
+    for (const WindowDesign::BoundLabel &bound : m_controls.boundLabels)
+        bound.label->setText(crew::textOf(shown, bound.field));
     m_pendingFoto.reset();
 }
 

@@ -101,6 +101,13 @@ QString WindowDesign::spokenCaption()
     return caption.simplified();
 }
 
+QLabel *WindowDesign::fieldLabel(QWidget *parent, const char *name, QRect rect, crew::Field field)
+{
+    QLabel *control = label(parent, name, rect, {}, FieldText);
+    boundLabels.push_back({control, field});
+    return control;
+}
+
 void WindowDesign::build(QWidget *window)
 {
     setColours(window, White, Black);
@@ -127,14 +134,14 @@ void WindowDesign::build(QWidget *window)
     Label21->setLineWidth(1);
     Label21->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 
-    Label20 = label(frame, "Label20", twipsRect(3600, 4320, 2175, 255), {}, FieldText);
-    Label19 = label(frame, "Label19", twipsRect(3600, 3960, 2175, 255), {}, FieldText);
-    Label18 = label(frame, "Label18", twipsRect(3600, 3600, 2175, 255), {}, FieldText);
-    Label17 = label(frame, "Label17", twipsRect(3600, 3240, 4335, 255), {}, FieldText);
-    Label16 = label(frame, "Label16", twipsRect(3600, 2880, 2175, 255), {}, FieldText);
-    Label15 = label(frame, "Label15", twipsRect(3600, 2520, 2175, 255), {}, FieldText);
-    Label14 = label(frame, "Label14", twipsRect(4200, 1800, 4575, 255), {}, FieldText);
-    Label12 = label(frame, "Label12", twipsRect(4200, 2160, 1095, 255), {}, FieldText);
+    Label20 = fieldLabel(frame, "Label20", twipsRect(3600, 4320, 2175, 255), crew::Field::Fadiga);
+    Label19 = fieldLabel(frame, "Label19", twipsRect(3600, 3960, 2175, 255), crew::Field::Stress);
+    Label18 = fieldLabel(frame, "Label18", twipsRect(3600, 3600, 2175, 255), crew::Field::Saude);
+    Label17 = fieldLabel(frame, "Label17", twipsRect(3600, 3240, 4335, 255), crew::Field::Area);
+    Label16 = fieldLabel(frame, "Label16", twipsRect(3600, 2880, 2175, 255), crew::Field::StatusB);
+    Label15 = fieldLabel(frame, "Label15", twipsRect(3600, 2520, 2175, 255), crew::Field::StatusA);
+    Label14 = fieldLabel(frame, "Label14", twipsRect(4200, 1800, 4575, 255), crew::Field::Profissao);
+    Label12 = fieldLabel(frame, "Label12", twipsRect(4200, 2160, 1095, 255), crew::Field::Valor);
     Label13 = label(frame, "Label13", twipsRect(2520, 3240, 1335, 255), QStringLiteral("Area:"), White);
     Label11 = label(frame, "Label11", twipsRect(2520, 4320, 1335, 255), QStringLiteral("Fadiga:"), White);
     Label10 = label(frame, "Label10", twipsRect(2520, 2880, 1335, 255), QStringLiteral("Status B:"), White);

@@ -3,10 +3,15 @@
 // gives it. No behaviour lives here.
 #pragma once
 
+#include "crew/CrewFields.h"
+
 #include <QString>
+
+#include <vector>
 
 class QLabel;
 class QLineEdit;
+class QRect;
 class QWidget;
 
 namespace browser {
@@ -70,7 +75,16 @@ struct WindowDesign {
     QLabel *Label20 = nullptr;
     QLabel *Label21 = nullptr;
 
+    // The labels that show a field of the current record as text, each with its field.
+    struct BoundLabel {
+        QLabel *label;
+        crew::Field field;
+    };
+    std::vector<BoundLabel> boundLabels;
+
 private:
+    // A label bound to field, which shows it and writes nothing.
+    QLabel *fieldLabel(QWidget *parent, const char *name, QRect rect, crew::Field field);
     void describeForAssistiveTechnology(QWidget *window);
 };
 

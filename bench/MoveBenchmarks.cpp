@@ -1,6 +1,7 @@
 #include "bench/MoveBenchmarks.h"
 
 #include "app/ContactosISS.h"
+#include "crew/CrewSchema.h"
 
 #include <QDir>
 
@@ -44,8 +45,7 @@ void keysetQueries(benchmark::State &state, const QString &file)
         state.SkipWithError("no crew database");
         return;
     }
-    const char *select = "SELECT rowid, Nome, Foto, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress, "
-                         "Fadiga FROM Disponiveis ";
+    const QByteArray select = crew::CrewSchema::select("rowid");
     const std::array<const char *, MovesPerCycle> clauses = {
         "ORDER BY rowid LIMIT 1",
         "WHERE rowid > ?1 ORDER BY rowid LIMIT 1",
@@ -54,7 +54,7 @@ void keysetQueries(benchmark::State &state, const QString &file)
     };
     std::array<sqlite3_stmt *, MovesPerCycle> statements = {};
     for (int i = 0; i < MovesPerCycle; ++i) {
-        const QByteArray sql = QByteArray(select) + clauses[i];
+        const QByteArray sql = select + clauses[i];
         sqlite3_prepare_v3(db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &statements[i], nullptr);
     }
     for (auto _ : state) {

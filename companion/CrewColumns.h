@@ -3,12 +3,14 @@
 // record's fingerprint as exported (crew/RecordFingerprint.h), which the import checks.
 #pragma once
 
+#include "crew/CrewFields.h"
+
 namespace companion {
 
 inline constexpr char CsvFileName[] = "tripulacao.csv";
 inline constexpr char PhotoFolderName[] = "fotos";
 inline constexpr char RowidColumn[] = "rowid";
-inline constexpr char FotoColumn[] = "Foto";
+inline constexpr const char *FotoColumn = crew::fieldName(crew::Field::Foto);
 inline constexpr char FingerprintColumn[] = "Impressao";
 
 } // namespace companion

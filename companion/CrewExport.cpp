@@ -40,8 +40,8 @@ const char *extensionOf(QByteArrayView photo)
 void writeHeader(CsvWriter *csv)
 {
     csv->field(QByteArrayView(RowidColumn));
-    for (int field = 0; field < crew::CrewStream::FieldCount; ++field)
-        csv->field(QByteArrayView(crew::CrewStream::fieldName(crew::CrewStream::Field(field))));
+    for (const crew::Field field : crew::TextFields)
+        csv->field(QByteArrayView(crew::fieldName(field)));
     csv->field(QByteArrayView(FotoColumn));
     csv->field(QByteArrayView(FingerprintColumn));
     csv->endRow();
@@ -125,8 +125,8 @@ base::Error exportCrew(const QString &gameDirectory, const QString &target, Expo
         // Before the texts, whose conversions would leave the stored types undefined.
         const QByteArray fingerprint = crew::recordFingerprint(stream.storedFields());
         csv.field(bookmark);
-        for (int field = 0; field < crew::CrewStream::FieldCount; ++field)
-            csv.field(stream.text(crew::CrewStream::Field(field)));
+        for (const crew::Field field : crew::TextFields)
+            csv.field(stream.text(field));
         const QByteArrayView photo = stream.foto();
         if (photo.isEmpty()) {
             csv.field(QByteArrayView());

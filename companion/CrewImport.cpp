@@ -150,8 +150,8 @@ base::Error CrewImport::readHeader(const CsvRow &row)
     m_rowid = m_nome = m_foto = m_fingerprint = -1;
     m_compared.clear();
     QStringList known = {QString::fromLatin1(RowidColumn)};
-    for (int field = 0; field < crew::CrewStream::FieldCount; ++field)
-        known << QString::fromLatin1(crew::CrewStream::fieldName(crew::CrewStream::Field(field)));
+    for (const crew::Field field : crew::TextFields)
+        known << QString::fromLatin1(crew::fieldName(field));
     known << QString::fromLatin1(FotoColumn) << QString::fromLatin1(FingerprintColumn);
     for (int index = 0; index < row.size(); ++index) {
         const QString name = QString::fromUtf8(row.field(index)).trimmed();
@@ -163,11 +163,10 @@ base::Error CrewImport::readHeader(const CsvRow &row)
             slot = &m_foto;
         else if (name.compare(QLatin1StringView(FingerprintColumn), Qt::CaseInsensitive) == 0)
             slot = &m_fingerprint;
-        else if (name.compare(QLatin1StringView(crew::CrewStream::fieldName(crew::CrewStream::Nome)), Qt::CaseInsensitive) == 0)
+        else if (name.compare(QLatin1StringView(crew::fieldName(crew::Field::Nome)), Qt::CaseInsensitive) == 0)
             slot = &m_nome;
-        for (int field = crew::CrewStream::Profissao; !slot && field < crew::CrewStream::FieldCount; ++field) {
-            const auto which = crew::CrewStream::Field(field);
-            if (name.compare(QLatin1StringView(crew::CrewStream::fieldName(which)), Qt::CaseInsensitive) == 0)
+        for (const crew::Field which : crew::TextFields) {
+            if (!slot && which != crew::Field::Nome && name.compare(QLatin1StringView(crew::fieldName(which)), Qt::CaseInsensitive) == 0)
                 compared = which;
         }
         if (compared) {
@@ -214,7 +213,7 @@ base::Error CrewImport::compare(const CsvRow &row, crew::Bookmark bookmark, bool
         const QString storedText = QString::fromUtf8(stored);
         if (sameValue(inFileText, storedText))
             continue;
-        const QString columnName = QLatin1StringView(crew::CrewStream::fieldName(column.field));
+        const QString columnName = QLatin1StringView(crew::fieldName(column.field));
         // Without a fingerprint, the unwritten columns are what tells that the row is still the
         // astronaut it was written from.
         if (!identified)

@@ -23,12 +23,9 @@ base::Error CrewBatch::begin(Intent intent)
         return error;
     m_open = true;
     // The temporary database is the connection's own: writing it takes no lock on the crew file.
-    const int rc = sqlite3_exec(connection.handle(),
-        "CREATE TEMP TABLE IF NOT EXISTS zylcrew_claimed (bookmark INTEGER PRIMARY KEY, tag INTEGER NOT NULL); "
-        "DELETE FROM temp.zylcrew_claimed",
-        nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        const base::Error error = connection.fail(rc);
+    if (const base::Error error = connection.execute(
+            "CREATE TEMP TABLE IF NOT EXISTS zylcrew_claimed (bookmark INTEGER PRIMARY KEY, tag INTEGER NOT NULL); "
+            "DELETE FROM temp.zylcrew_claimed")) {
         connection.rollback();
         m_open = false;
         return error;

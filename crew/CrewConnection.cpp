@@ -29,11 +29,11 @@ void CrewConnection::close()
 
 int CrewConnection::connect(const GameFolder &folder, const char *fileName, int flags, sqlite3 **db)
 {
-    const int rc = sqlite3_open_v2(folder.sqliteName(fileName).constData(), db, flags, folder.sqliteVfs());
-    if (rc == SQLITE_OK) {
-        sqlite3_extended_result_codes(*db, 1);
-        sqlite3_busy_timeout(*db, BusyTimeoutMs);
-    }
+    int rc = sqlite3_open_v2(folder.sqliteName(fileName).constData(), db, flags, folder.sqliteVfs());
+    if (rc == SQLITE_OK)
+        rc = sqlite3_extended_result_codes(*db, 1);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_busy_timeout(*db, BusyTimeoutMs);
     return rc;
 }
 
@@ -46,6 +46,35 @@ base::Error CrewConnection::fail(int resultCode, Access access) const
         && m_folder.descriptor() >= 0 && ::fstatvfs(m_folder.descriptor(), &system) == 0 && (system.f_flag & ST_RDONLY))
         return base::makeError(base::FolderReadOnly, {m_folder.displayPath()});
     return sqliteError(m_db, resultCode, m_filePath, access);
+}
+
+base::Error CrewConnection::checkSchema(QByteArray *rowId) const
+{
+    QStringList columns;
+    if (const base::Error error = CrewSchema::check(m_db, m_filePath, m_folder.displayPath(), &columns))
+        return error;
+    return CrewSchema::rowIdName(m_db, columns, m_filePath, rowId);
+}
+
+base::Error CrewConnection::prepare(const QByteArray &sql, Access access, sqlite3_stmt **statement) const
+{
+    *statement = nullptr;
+    if (!m_db)
+        return base::makeError(base::NoCurrentRecord);
+    const int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, statement, nullptr);
+    if (rc == SQLITE_OK)
+        return {};
+    sqlite3_finalize(*statement);
+    *statement = nullptr;
+    return fail(rc, access);
+}
+
+base::Error CrewConnection::execute(const char *sql, Access access)
+{
+    if (!m_db)
+        return base::makeError(base::NoCurrentRecord);
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? base::Error{} : fail(rc, access);
 }
 
 base::Error CrewConnection::open(const QString &directory)

@@ -1,19 +1,21 @@
 // The connection to the crew file "stshv11.avm" of a game folder: opened by its name in the
 // folder (never created), with extended result codes and the busy timeout; the file's identity
-// kept, so that a write can tell the file is still the one opened; the transactions around
-// reading and writing. The raw connection stays inside the crew layer: only the classes named
-// below reach it.
+// kept, so that a write can tell the file is still the one opened; the statements, the
+// transactions around reading and writing (Transaction holds one for a scope), and every
+// failure told through the one SQLite mapper (SqliteError).
 #pragma once
 
 #include "base/Error.h"
 #include "crew/GameFolder.h"
 #include "crew/SqliteError.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <sys/stat.h>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace crew {
 
@@ -57,6 +59,21 @@ public:
     bool inTransaction() const;
     bool isWriting() const { return m_writing && inTransaction(); }
 
+    // Checks that the file holds the crew table with its fields (CrewSchema::check) and gives
+    // the name that reaches its row id (CrewSchema::rowIdName).
+    base::Error checkSchema(QByteArray *rowId) const;
+
+    // A statement on the connection as it now is, prepared to be kept: StatementCache holds it
+    // until the connection is renewed. A failure is told as met while access.
+    base::Error prepare(const QByteArray &sql, Access access, sqlite3_stmt **statement) const;
+    // Runs sql, statements that give no rows; a failure is told as met while access.
+    base::Error execute(const char *sql, Access access = Access::Writing);
+
+    // The connection itself, for SQLite's backup interface, which copies pages between two
+    // connections (the backup copy and its restore); statements and transactions go through
+    // the members above.
+    sqlite3 *pageCopyHandle() const { return m_db; }
+
     // The catalogue's error for a failed SQLite call on this connection.
     base::Error fail(int resultCode, Access access = Access::Writing) const;
 
@@ -65,14 +82,6 @@ public:
     static int connect(const GameFolder &folder, const char *fileName, int flags, sqlite3 **db);
 
 private:
-    friend class CrewBatch;
-    friend class CrewTable;
-    friend class CrewStream;
-    friend class DatabaseBackup;
-    friend class CrewRestore;
-    friend class StatementCache;
-    sqlite3 *handle() const { return m_db; }
-
     base::Error cannotOpen() const;
     base::Error reopenIfReadOnly();
 

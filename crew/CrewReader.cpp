@@ -1,6 +1,7 @@
 #include "crew/CrewReader.h"
 
 #include "crew/CrewConnection.h"
+#include "crew/CrewFields.h"
 #include "crew/CrewSchema.h"
 #include "crew/FieldText.h"
 
@@ -60,23 +61,21 @@ CrewRecord CrewReader::record(sqlite3_stmt *statement)
     CrewRecord row;
     row.bookmark = sqlite3_column_int64(statement, 0);
     // Read before any conversion the texts below make, which would leave the types undefined.
-    row.stored = storedFields(statement, 1, int(CrewSchema::FieldNames.size()));
-    row.nome = fieldText(statement, 1);
-    const StoredField &foto = row.stored[1];
-    if (foto.type == SQLITE_BLOB || foto.type == SQLITE_TEXT) {
-        row.foto = foto.bytes;
-    } else if (foto.type != SQLITE_NULL) {
-        const void *bytes = sqlite3_column_blob(statement, 2);
-        row.foto = QByteArray(static_cast<const char *>(bytes), sqlite3_column_bytes(statement, 2));
+    row.stored = storedFields(statement, 1, int(CrewFields.size()));
+    for (const FieldDescription &field : CrewFields) {
+        const int column = 1 + int(field.field);
+        if (field.text) {
+            row.*field.text = fieldText(statement, column);
+            continue;
+        }
+        const StoredField &stored = row.stored[std::size_t(field.field)];
+        if (stored.type == SQLITE_BLOB || stored.type == SQLITE_TEXT) {
+            row.*field.bytes = stored.bytes;
+        } else if (stored.type != SQLITE_NULL) {
+            const void *bytes = sqlite3_column_blob(statement, column);
+            row.*field.bytes = QByteArray(static_cast<const char *>(bytes), sqlite3_column_bytes(statement, column));
+        }
     }
-    row.profissao = fieldText(statement, 3);
-    row.valor = fieldText(statement, 4);
-    row.statusA = fieldText(statement, 5);
-    row.statusB = fieldText(statement, 6);
-    row.area = fieldText(statement, 7);
-    row.saude = fieldText(statement, 8);
-    row.stress = fieldText(statement, 9);
-    row.fadiga = fieldText(statement, 10);
     return row;
 }
 
@@ -112,8 +111,8 @@ base::Error CrewReader::position(Bookmark bookmark, qint64 *place, qint64 *count
         return base::makeError(base::NoCurrentRecord);
     sqlite3_stmt *statement = nullptr;
     const auto sql = [&] {
-        return QByteArray("SELECT (SELECT count(*) FROM \"Disponiveis\" WHERE %1 <= ?1), (SELECT count(*) FROM \"Disponiveis\")")
-            .replace("%1", m_rowId);
+        const QByteArray table = CrewSchema::table();
+        return "SELECT (SELECT count(*) FROM " + table + " WHERE " + m_rowId + " <= ?1), (SELECT count(*) FROM " + table + ')';
     };
     if (const base::Error error = m_statements.get(PositionStatement, sql, Access::Reading, &statement))
         return error;

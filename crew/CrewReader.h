@@ -35,8 +35,8 @@ public:
     // records, read together.
     base::Error position(Bookmark bookmark, qint64 *place, qint64 *count);
 
-    // The row a statement stands on, whose columns are CrewSchema::Columns: its row id, then
-    // the ten fields, as read and as shown.
+    // The row a statement stands on, whose columns are CrewSchema::columns: its row id, then
+    // every field, as read and as shown.
     static CrewRecord record(sqlite3_stmt *statement);
 
     // Lets go of the statements, which belong to the connection they were prepared on.

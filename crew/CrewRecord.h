@@ -19,6 +19,7 @@ struct StoredField {
     bool operator==(const StoredField &) const = default;
 };
 
+// The fields' members, which CrewFields.h ties to the table's fields.
 struct CrewRecord {
     Bookmark bookmark = 0;
     QString nome;
@@ -31,7 +32,7 @@ struct CrewRecord {
     QString saude;
     QString stress;
     QString fadiga;
-    std::vector<StoredField> stored; // the ten fields as read, in the order above
+    std::vector<StoredField> stored; // every field as read, in the table's order (CrewFields.h)
 };
 
 } // namespace crew

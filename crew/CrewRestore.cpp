@@ -226,8 +226,8 @@ base::Error CrewRestore::restore(const QString &gameDirectory, QString *keptName
     CrewConnection &connection = table.connection();
     // A program reading a file in rollback-journal mode keeps any write from ending: met before
     // anything is made. (In WAL mode readers do not hold a writer up.)
-    if (pragma(connection.handle(), "PRAGMA main.journal_mode") != QLatin1String("wal")) {
-        const int rc = sqlite3_exec(connection.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (pragma(connection.pageCopyHandle(), "PRAGMA main.journal_mode") != QLatin1String("wal")) {
+        const int rc = sqlite3_exec(connection.pageCopyHandle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK)
             connection.rollback();
         else if (isBusy(rc))
@@ -242,7 +242,7 @@ base::Error CrewRestore::restore(const QString &gameDirectory, QString *keptName
     const bool keptKnown = folder.status(kept.constData(), false, &keptFile);
     base::Error error = connection.checkSameFile();
     if (!error)
-        error = copyPages(copy.get(), connection.handle(), databasePath);
+        error = copyPages(copy.get(), connection.pageCopyHandle(), databasePath);
     if (error) {
         // Only the kept copy made here is taken back; a file another program put there stays.
         struct stat now {};

@@ -1,5 +1,6 @@
 #include "crew/CrewSchema.h"
 
+#include "crew/CrewFields.h"
 #include "crew/FieldText.h"
 #include "crew/SqliteError.h"
 
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+
+#include <array>
 
 namespace crew {
 
@@ -17,23 +20,34 @@ constexpr std::array<const char *, 3> RowIdNames = {"_rowid_", "rowid", "oid"};
 
 } // namespace
 
+QByteArray CrewSchema::table()
+{
+    return '"' + QByteArray(TableName) + '"';
+}
+
+QByteArray CrewSchema::columns(const QByteArray &rowId)
+{
+    QByteArray columns = rowId;
+    for (const FieldDescription &field : CrewFields)
+        columns += ", \"" + QByteArray(field.name) + '"';
+    return columns;
+}
+
 QByteArray CrewSchema::select(const QByteArray &rowId)
 {
-    return QByteArray("SELECT " + QByteArray(Columns) + " FROM \"Disponiveis\" ").replace("%1", rowId);
+    return "SELECT " + columns(rowId) + " FROM " + table() + ' ';
 }
 
 base::Error CrewSchema::check(sqlite3 *db, const QString &filePath, const QString &directory, QStringList *columns)
 {
     const QString database = QFileInfo(QDir::fromNativeSeparators(filePath)).fileName();
     const QString table = QString::fromLatin1(TableName);
-    const auto failed = [&](int rc) {
-        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
-            return base::makeError(base::NotADatabase, {database, directory});
-        return sqliteError(db, rc, filePath, Access::Reading);
-    };
+    const auto failed = [&](int rc) { return sqliteCheckError(db, rc, filePath, directory); };
     sqlite3_stmt *statement = nullptr;
     // table_info answers with no rows for a missing table, and NOTADB for a file that is no database.
-    int rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('Disponiveis')", -1, &statement, nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &statement, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(statement, 1, TableName, -1, SQLITE_STATIC);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(statement);
         return failed(rc);
@@ -46,9 +60,10 @@ base::Error CrewSchema::check(sqlite3 *db, const QString &filePath, const QStrin
         return failed(rc);
     if (found.isEmpty())
         return base::makeError(base::TableNotFound, {table, database, directory});
-    for (const char *field : FieldNames) {
-        if (!found.contains(QString::fromLatin1(field), Qt::CaseInsensitive))
-            return base::makeError(base::FieldNotFound, {QString::fromLatin1(field), table, database, directory});
+    for (const FieldDescription &field : CrewFields) {
+        const QString name = QString::fromLatin1(field.name);
+        if (!found.contains(name, Qt::CaseInsensitive))
+            return base::makeError(base::FieldNotFound, {name, table, database, directory});
     }
     if (columns)
         *columns = std::move(found);
@@ -68,7 +83,7 @@ base::Error CrewSchema::rowIdName(sqlite3 *db, const QStringList &columns, const
     }
     sqlite3_stmt *statement = nullptr;
     // A view, or a table made WITHOUT ROWID, has no row id to reach.
-    const QByteArray probe = "SELECT " + *rowId + " FROM \"Disponiveis\" LIMIT 0";
+    const QByteArray probe = "SELECT " + *rowId + " FROM " + table() + " LIMIT 0";
     const int rc = rowId->isEmpty() ? SQLITE_ERROR : sqlite3_prepare_v2(db, probe.constData(), -1, &statement, nullptr);
     sqlite3_finalize(statement);
     if (rc == SQLITE_OK)
@@ -76,10 +91,10 @@ base::Error CrewSchema::rowIdName(sqlite3 *db, const QStringList &columns, const
     if ((rc & 0xff) != SQLITE_ERROR)
         return sqliteError(db, rc, filePath, Access::Reading);
     return base::makeError(base::DatabaseFailure,
-        {filePath, QStringLiteral("a tabela 'Disponiveis' não tem um identificador de linha que o editor possa usar "
+        {filePath, QStringLiteral("a tabela '%1' não tem um identificador de linha que o editor possa usar "
                                   "(tem colunas chamadas rowid, _rowid_ e oid, ou foi criada sem rowid), por isso o "
                                   "editor não consegue distinguir os astronautas. Mude o nome de uma dessas colunas "
-                                  "e inicie este programa de novo.")});
+                                  "e inicie este programa de novo.").arg(QLatin1StringView(TableName))});
 }
 
 } // namespace crew

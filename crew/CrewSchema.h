@@ -1,5 +1,6 @@
-// The crew table as the game defines it: the file's name, the table's, its ten fields, and the
-// checks that a database holds them with a row id that tells the records apart.
+// The crew table as the game defines it: the file's name, the table's, the statements' names for
+// its fields (CrewFields), and the checks that a database holds them with a row id that tells the
+// records apart.
 #pragma once
 
 #include "base/Error.h"
@@ -7,8 +8,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
-#include <array>
 
 struct sqlite3;
 
@@ -19,16 +18,14 @@ class CrewSchema
 public:
     static constexpr char DatabaseName[] = "stshv11.avm";
     static constexpr char TableName[] = "Disponiveis";
-    static constexpr std::array<const char *, 10> FieldNames = {
-        "Nome", "Foto", "Profissao", "Valor", "StatusA", "StatusB", "Area", "Saude", "Stress", "Fadiga",
-    };
-    // The columns of a record as every query of the crew layer reads them: %1 stands for the row
-    // id's name, then come the ten fields in FieldNames' order.
-    static constexpr char Columns[] =
-        "%1, \"Nome\", \"Foto\", \"Profissao\", \"Valor\", \"StatusA\", \"StatusB\", \"Area\", \"Saude\", \"Stress\", \"Fadiga\"";
+    // The table's name as a statement names it.
+    static QByteArray table();
+    // The columns of a record as every query of the crew layer reads them: the row id by the
+    // name rowId, then every field in the table's order (CrewFields).
+    static QByteArray columns(const QByteArray &rowId);
 
-    // The start of a query for records, Columns with rowId for %1; the clause that picks the
-    // records follows.
+    // The start of a query for records: columns(rowId) from the table; the clause that picks
+    // the records follows.
     static QByteArray select(const QByteArray &rowId);
 
     // Checks that the main database of db holds the crew table with its ten fields, and gives

@@ -1,9 +1,9 @@
 #include "crew/CrewStream.h"
 
+#include "crew/CrewConnection.h"
 #include "crew/CrewSchema.h"
 #include "crew/CrewTable.h"
 #include "crew/FieldText.h"
-#include "crew/SqliteError.h"
 
 #include <sqlite3.h>
 
@@ -11,31 +11,19 @@ namespace crew {
 
 namespace {
 
-constexpr int FotoColumn = 2;
-
-// The statement's column of a field: rowid, Nome, Foto, then the rest.
-int columnOf(CrewStream::Field field)
+// The statement's column of a field: the rowid, then the fields in the table's order.
+int columnOf(Field field)
 {
-    return field == CrewStream::Nome ? 1 : int(field) + 2;
+    return 1 + int(field);
 }
+
+enum Statement { Ordered, ByRowid, Bounds, StatementCount };
 
 } // namespace
 
 CrewStream::CrewStream(const CrewTable &table)
-    : m_db(table.connection().handle()), m_filePath(table.filePath()), m_rowId(table.rowIdName())
+    : m_connection(table.connection()), m_rowId(table.rowIdName()), m_statements(m_connection, StatementCount)
 {
-}
-
-CrewStream::~CrewStream()
-{
-    sqlite3_finalize(m_ordered);
-    sqlite3_finalize(m_byRowid);
-}
-
-const char *CrewStream::fieldName(Field field)
-{
-    // The table's fields, Foto left out.
-    return CrewSchema::FieldNames[field == Nome ? 0 : int(field) + 1];
 }
 
 QByteArray CrewStream::statement(const char *clause) const
@@ -43,27 +31,23 @@ QByteArray CrewStream::statement(const char *clause) const
     return QByteArray(CrewSchema::select(m_rowId) + clause).replace("%1", m_rowId);
 }
 
-base::Error CrewStream::fail(int resultCode) const
-{
-    return sqliteError(m_db, resultCode, m_filePath, Access::Reading);
-}
-
 base::Error CrewStream::bounds(Bookmark *first, Bookmark *last)
 {
-    sqlite3_stmt *statement = nullptr;
     // Two subqueries, since SQLite reads min and max off the row id's order only one to a query.
-    const QByteArray sql = QByteArray("SELECT (SELECT min(%1) FROM \"Disponiveis\"), (SELECT max(%1) FROM \"Disponiveis\")")
-                               .replace("%1", m_rowId);
-    int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(statement);
+    const auto sql = [&] {
+        const QByteArray table = CrewSchema::table();
+        return "SELECT (SELECT min(" + m_rowId + ") FROM " + table + "), (SELECT max(" + m_rowId + ") FROM " + table + ')';
+    };
+    sqlite3_stmt *statement = nullptr;
+    if (const base::Error error = m_statements.get(Bounds, sql, Access::Reading, &statement))
+        return error;
+    const int rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW) {
         *first = sqlite3_column_int64(statement, 0);
         *last = sqlite3_column_int64(statement, 1);
     }
-    const base::Error error = rc == SQLITE_ROW ? base::Error{} : fail(rc);
-    sqlite3_finalize(statement);
-    return error;
+    sqlite3_reset(statement);
+    return rc == SQLITE_ROW ? base::Error{} : m_connection.fail(rc, Access::Reading);
 }
 
 base::Error CrewStream::next(bool *hasRow)
@@ -71,50 +55,46 @@ base::Error CrewStream::next(bool *hasRow)
     *hasRow = false;
     release();
     m_current = nullptr;
-    if (!m_ordered) {
-        const QByteArray sql = statement("ORDER BY %1");
-        const int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &m_ordered, nullptr);
-        if (rc != SQLITE_OK)
-            return fail(rc);
-    }
-    const int rc = sqlite3_step(m_ordered);
+    sqlite3_stmt *ordered = nullptr;
+    if (const base::Error error = m_statements.get(Ordered, [&] { return statement("ORDER BY %1"); }, Access::Reading, &ordered))
+        return error;
+    const int rc = sqlite3_step(ordered);
     if (rc == SQLITE_ROW) {
         *hasRow = true;
-        m_current = m_ordered;
+        m_current = ordered;
         return {};
     }
     // Resetting ends the read transaction, at the end as after a failure.
-    sqlite3_reset(m_ordered);
-    return rc == SQLITE_DONE ? base::Error{} : fail(rc);
+    sqlite3_reset(ordered);
+    return rc == SQLITE_DONE ? base::Error{} : m_connection.fail(rc, Access::Reading);
 }
 
 base::Error CrewStream::seek(Bookmark bookmark, bool *found)
 {
     *found = false;
     release();
-    if (!m_byRowid) {
-        const QByteArray sql = statement("WHERE %1 = ?1");
-        const int rc = sqlite3_prepare_v3(m_db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &m_byRowid, nullptr);
-        if (rc != SQLITE_OK)
-            return fail(rc);
-    }
-    int rc = sqlite3_bind_int64(m_byRowid, 1, bookmark);
+    sqlite3_stmt *byRowid = nullptr;
+    if (const base::Error error = m_statements.get(ByRowid, [&] { return statement("WHERE %1 = ?1"); }, Access::Reading, &byRowid))
+        return error;
+    int rc = sqlite3_bind_int64(byRowid, 1, bookmark);
     if (rc == SQLITE_OK)
-        rc = sqlite3_step(m_byRowid);
+        rc = sqlite3_step(byRowid);
     if (rc == SQLITE_ROW) {
         *found = true;
-        m_current = m_byRowid;
+        m_current = byRowid;
+        m_seeking = true;
         return {};
     }
-    sqlite3_reset(m_byRowid);
-    return rc == SQLITE_DONE ? base::Error{} : fail(rc);
+    sqlite3_reset(byRowid);
+    return rc == SQLITE_DONE ? base::Error{} : m_connection.fail(rc, Access::Reading);
 }
 
 void CrewStream::release()
 {
-    if (m_current && m_current == m_byRowid) {
-        sqlite3_reset(m_byRowid);
+    if (m_seeking) {
+        sqlite3_reset(m_current);
         m_current = nullptr;
+        m_seeking = false;
     }
 }
 
@@ -127,8 +107,9 @@ QByteArrayView CrewStream::text(Field field)
 {
     const int column = columnOf(field);
     if (sqlite3_column_type(m_current, column) == SQLITE_FLOAT) {
-        m_realText[field] = realText(sqlite3_column_double(m_current, column)).toUtf8();
-        return m_realText[field];
+        QByteArray &text = m_realText[std::size_t(field)];
+        text = realText(sqlite3_column_double(m_current, column)).toUtf8();
+        return text;
     }
     // Integers come back in decimal, text as stored, NULL as nothing.
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_current, column));
@@ -137,13 +118,14 @@ QByteArrayView CrewStream::text(Field field)
 
 std::vector<StoredField> CrewStream::storedFields() const
 {
-    return crew::storedFields(m_current, 1, int(CrewSchema::FieldNames.size()));
+    return crew::storedFields(m_current, 1, int(CrewFields.size()));
 }
 
 QByteArrayView CrewStream::foto() const
 {
-    const void *blob = sqlite3_column_blob(m_current, FotoColumn);
-    return QByteArrayView(static_cast<const char *>(blob), sqlite3_column_bytes(m_current, FotoColumn));
+    const int column = columnOf(Field::Foto);
+    const void *blob = sqlite3_column_blob(m_current, column);
+    return QByteArrayView(static_cast<const char *>(blob), sqlite3_column_bytes(m_current, column));
 }
 
 } // namespace crew

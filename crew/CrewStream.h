@@ -7,36 +7,36 @@
 #pragma once
 
 #include "base/Error.h"
+#include "crew/CrewFields.h"
 #include "crew/CrewRecord.h"
+#include "crew/StatementCache.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QString>
 
+#include <array>
 #include <vector>
 
-struct sqlite3;
 struct sqlite3_stmt;
 
 namespace crew {
 
+class CrewConnection;
 class CrewTable;
 
 class CrewStream
 {
 public:
-    // The fields besides Foto, in the table's order.
-    enum Field { Nome, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress, Fadiga, FieldCount };
+    // The table's fields (CrewFields), also named as CrewStream::Nome and so on.
+    using Field = crew::Field;
+    using enum crew::Field;
 
     // Reads through the table's connection, addressing its records by their real row id. The
-    // table must not renew its connection while the stream lives: a batch that writes is begun
-    // before the stream is made.
+    // table must not renew its connection while ordered rows remain, which would start them
+    // again from the first: a batch that writes is begun before the stream is made.
     explicit CrewStream(const CrewTable &table);
-    ~CrewStream();
     CrewStream(const CrewStream &) = delete;
     CrewStream &operator=(const CrewStream &) = delete;
-
-    static const char *fieldName(Field field);
 
     // The lowest and highest rowid, for telling how far the stream has gone; both 0 when
     // the table is empty.
@@ -52,26 +52,24 @@ public:
     void release();
 
     Bookmark bookmark() const;
-    // A field as UTF-8 text, as a label shows it (see fieldText): NULL as empty, integers in
-    // decimal, reals in their shortest exact form, text as stored.
+    // A field held as text (TextFields) in UTF-8, as a label shows it (see fieldText): NULL as
+    // empty, integers in decimal, reals in their shortest exact form, text as stored.
     QByteArrayView text(Field field);
-    // The ten fields exactly as stored, read before any text() of the row.
+    // Every field exactly as stored, read before any text() of the row.
     std::vector<StoredField> storedFields() const;
     // Foto's exact bytes; empty when NULL.
     QByteArrayView foto() const;
 
 private:
-    base::Error fail(int resultCode) const;
-    // The query of the ten fields and the row id, with clause after it; "%1" names the row id.
+    // The query of every field and the row id, with clause after it; "%1" names the row id.
     QByteArray statement(const char *clause) const;
 
-    sqlite3 *m_db;
-    QString m_filePath;
+    const CrewConnection &m_connection;
     QByteArray m_rowId;
-    sqlite3_stmt *m_ordered = nullptr;
-    sqlite3_stmt *m_byRowid = nullptr;
+    StatementCache m_statements; // the ordered steps, the seek, the bounds
     sqlite3_stmt *m_current = nullptr;
-    QByteArray m_realText[FieldCount];
+    bool m_seeking = false; // m_current is the seek's, to be reset before the table is written
+    std::array<QByteArray, CrewFields.size()> m_realText;
 };
 
 } // namespace crew

@@ -1,5 +1,7 @@
 #include "crew/CrewTable.h"
 
+#include "crew/Transaction.h"
+
 namespace crew {
 
 base::Error CrewTable::open(const QString &directory)
@@ -8,10 +10,7 @@ base::Error CrewTable::open(const QString &directory)
     m_writer.reset();
     if (const base::Error error = m_connection.open(directory))
         return error;
-    QStringList columns;
-    base::Error error = CrewSchema::check(m_connection.handle(), m_connection.filePath(), m_connection.folder().displayPath(), &columns);
-    if (!error)
-        error = CrewSchema::rowIdName(m_connection.handle(), columns, m_connection.filePath(), &m_rowId);
+    base::Error error = m_connection.checkSchema(&m_rowId);
     if (!error)
         error = m_connection.identifyFile();
     if (error)
@@ -39,16 +38,14 @@ base::Error CrewTable::save(CrewRecord *record, const QString &nome, const QByte
     // Told before the write lock is waited for.
     if (const base::Error error = CrewWriter::checkName(&nome))
         return error;
-    if (const base::Error error = m_connection.beginWriting())
+    Transaction transaction(m_connection);
+    if (const base::Error error = transaction.beginWriting())
         return error;
     CrewRecord saved;
-    base::Error error = m_writer.update(*record, &nome, foto, &saved);
-    if (!error)
-        error = m_connection.commit();
-    if (error) {
-        m_connection.rollback();
+    if (const base::Error error = m_writer.update(*record, &nome, foto, &saved))
         return error;
-    }
+    if (const base::Error error = transaction.commit())
+        return error;
     *record = std::move(saved);
     return {};
 }

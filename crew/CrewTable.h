@@ -1,4 +1,4 @@
-// The crew table "Disponiveis" of the game's database "stshv11.avm": its connection, its
+// The crew table of the game's database (CrewSchema, CrewFields): its connection, its
 // schema checked, its records read one at a time and written one way (CrewConnection,
 // CrewSchema, CrewReader, CrewWriter). Writes only `Nome` and `Foto` of a row.
 #pragma once

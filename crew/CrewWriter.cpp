@@ -12,7 +12,7 @@
 
 namespace crew {
 
-CrewWriter::CrewWriter(const CrewConnection &connection, CrewReader &reader, const QByteArray &rowId)
+CrewWriter::CrewWriter(CrewConnection &connection, CrewReader &reader, const QByteArray &rowId)
     : m_connection(connection), m_reader(reader), m_rowId(rowId)
 {
 }
@@ -60,9 +60,8 @@ base::Error CrewWriter::update(const CrewRecord &asRead, const QString *nome, co
     static const char *const assignments[3] = {"\"Nome\" = ?1", "\"Foto\" = ?2", "\"Nome\" = ?1, \"Foto\" = ?2"};
     const int kind = (nome ? 1 : 0) + (foto ? 2 : 0) - 1;
     const auto sql = [&] {
-        return QByteArray("UPDATE OR ABORT \"Disponiveis\" SET " + QByteArray(assignments[kind]) + " WHERE %1 = ?3 RETURNING "
-            + CrewSchema::Columns)
-            .replace("%1", m_rowId);
+        return "UPDATE OR ABORT " + CrewSchema::table() + " SET " + assignments[kind] + " WHERE " + m_rowId + " = ?3 RETURNING "
+            + CrewSchema::columns(m_rowId);
     };
     sqlite3_stmt *statement = nullptr;
     if (const base::Error error = m_statements.get(kind, sql, Access::Writing, &statement))

@@ -24,7 +24,7 @@ class CrewWriter
 public:
     // Writes through connection, reads the row back through reader, addresses records by rowId;
     // all must outlive the writer.
-    CrewWriter(const CrewConnection &connection, CrewReader &reader, const QByteArray &rowId);
+    CrewWriter(CrewConnection &connection, CrewReader &reader, const QByteArray &rowId);
     CrewWriter(const CrewWriter &) = delete;
     CrewWriter &operator=(const CrewWriter &) = delete;
 
@@ -42,7 +42,7 @@ public:
     void reset();
 
 private:
-    const CrewConnection &m_connection;
+    CrewConnection &m_connection;
     CrewReader &m_reader;
     const QByteArray &m_rowId;
     StatementCache m_statements{m_connection, 3}; // Nome, Foto, or both

@@ -26,6 +26,7 @@ namespace {
 
 const QByteArray BackupName = QByteArray(CrewSchema::DatabaseName) + ".bak";
 const QByteArray PartName = BackupName + ".part";
+const QByteArray CountRecords = "SELECT count(*) FROM " + CrewSchema::table();
 
 base::Error inTheWay(const GameFolder &folder, const QByteArray &name, const QString &what)
 {
@@ -64,12 +65,12 @@ base::Error unsoundness(int descriptor, qint64 *records)
     if (!problem) {
         const base::Error schema = CrewSchema::check(db, QString(), QString(), nullptr);
         if (schema.number == base::TableNotFound || schema.number == base::FieldNotFound)
-            problem = {schema.number, QStringLiteral("não tem a tabela 'Disponiveis' com os seus campos")};
+            problem = {schema.number, QStringLiteral("não tem a tabela '%1' com os seus campos").arg(QLatin1StringView(CrewSchema::TableName))};
         else if (schema)
             problem = damage();
     }
     if (!problem) {
-        if (step("SELECT count(*) FROM \"Disponiveis\"") == SQLITE_ROW)
+        if (step(CountRecords.constData()) == SQLITE_ROW)
             *records = sqlite3_column_int64(statement, 0);
         else
             problem = damage();
@@ -158,7 +159,7 @@ base::Error copyInto(const CrewConnection &connection, sqlite3 *live, const QByt
     rc = sqlite3_exec(live, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *count = nullptr;
     if (rc == SQLITE_OK)
-        rc = sqlite3_prepare_v2(live, "SELECT count(*) FROM \"Disponiveis\"", -1, &count, nullptr);
+        rc = sqlite3_prepare_v2(live, CountRecords.constData(), -1, &count, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(count);
     base::Error error;
@@ -285,7 +286,7 @@ base::Error DatabaseBackup::ensure(const CrewConnection &connection)
     if (errno != ENOENT)
         return base::makeError(base::FileAccess, {folder.displayName(BackupName.constData())});
     bool taken = false;
-    const base::Error error = writeCopy(connection, connection.handle(), BackupName, &taken);
+    const base::Error error = writeCopy(connection, connection.pageCopyHandle(), BackupName, &taken);
     // Another program made a ".bak" in the meantime: it counts if it is sound.
     return taken ? checkExisting(folder) : error;
 }
@@ -295,7 +296,7 @@ base::Error DatabaseBackup::keepCopy(const CrewConnection &connection, const cha
     if (const base::Error error = connection.checkSameFile())
         return error;
     bool taken = false;
-    return writeCopy(connection, connection.handle(), fileName, &taken);
+    return writeCopy(connection, connection.pageCopyHandle(), fileName, &taken);
 }
 
 base::Error DatabaseBackup::check(const GameFolder &folder, const char *fileName)

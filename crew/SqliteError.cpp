@@ -59,6 +59,13 @@ base::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName, Ac
     }
 }
 
+base::Error sqliteCheckError(sqlite3 *db, int resultCode, const QString &filePath, const QString &directory)
+{
+    if ((resultCode & 0xff) == SQLITE_NOTADB || (resultCode & 0xff) == SQLITE_CORRUPT)
+        return base::makeError(base::NotADatabase, {QFileInfo(QDir::fromNativeSeparators(filePath)).fileName(), directory});
+    return sqliteError(db, resultCode, filePath, Access::Reading);
+}
+
 base::Error fileReplacedError(const QString &fileName)
 {
     return base::makeError(base::DatabaseFailure,

@@ -14,6 +14,10 @@ enum class Access { Reading, Writing };
 // database file so that the user knows which file is at fault.
 base::Error sqliteError(sqlite3 *db, int resultCode, const QString &fileName, Access access = Access::Writing);
 
+// As sqliteError while reading, for a file checked for the crew table: one that is no database,
+// or a damaged one, is told as such (NotADatabase), naming its file name and directory as given.
+base::Error sqliteCheckError(sqlite3 *db, int resultCode, const QString &filePath, const QString &directory);
+
 // The crew file at fileName is no longer the file the program opened: another program
 // replaced, renamed or deleted it.
 base::Error fileReplacedError(const QString &fileName);

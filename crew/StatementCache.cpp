@@ -29,13 +29,8 @@ base::Error StatementCache::get(int index, const std::function<QByteArray()> &sq
     }
     sqlite3_stmt *&slot = m_statements[index];
     if (!slot) {
-        const QByteArray text = sql();
-        const int rc = sqlite3_prepare_v3(m_connection.handle(), text.constData(), -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(slot);
-            slot = nullptr;
-            return m_connection.fail(rc, access);
-        }
+        if (const base::Error error = m_connection.prepare(sql(), access, &slot))
+            return error;
     }
     *statement = slot;
     return {};

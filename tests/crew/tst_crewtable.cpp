@@ -69,6 +69,22 @@ void CrewTableTest::openFailures_data()
     QTest::newRow("missing field Fadiga")
         << "CREATE TABLE Disponiveis (Nome, Foto, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress)" << 3265
         << "Fadiga";
+    // Each field the window shows is required by its own name: any one left out, or spelled
+    // otherwise, refuses the file.
+    const QStringList fields = {QStringLiteral("Nome"), QStringLiteral("Foto"), QStringLiteral("Profissao"),
+        QStringLiteral("Valor"), QStringLiteral("StatusA"), QStringLiteral("StatusB"), QStringLiteral("Area"),
+        QStringLiteral("Saude"), QStringLiteral("Stress"), QStringLiteral("Fadiga")};
+    for (const QString &field : fields) {
+        if (field == QLatin1String("Fadiga"))
+            continue; // the row above
+        QStringList others = fields;
+        others.removeOne(field);
+        QTest::addRow("missing field %s", qPrintable(field))
+            << QStringLiteral("CREATE TABLE Disponiveis (%1)").arg(others.join(u',')) << 3265 << field;
+    }
+    QTest::newRow("misspelled field Profisao")
+        << "CREATE TABLE Disponiveis (Nome, Foto, Profisao, Valor, StatusA, StatusB, Area, Saude, Stress, Fadiga)" << 3265
+        << "Profissao";
     QTest::newRow("truncated database") << "truncated" << 3049 << "stshv11.avm";
 }
 

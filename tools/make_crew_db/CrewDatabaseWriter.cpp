@@ -1,11 +1,24 @@
 #include "CrewDatabaseWriter.h"
 
+#include "crew/CrewFields.h"
+#include "crew/CrewSchema.h"
+
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <stdexcept>
 
 namespace make_crew_db {
+
+namespace {
+
+// The insert's parameter for a field: the fields in the table's order.
+int column(crew::Field field)
+{
+    return 1 + int(field);
+}
+
+} // namespace
 
 CrewDatabaseWriter::CrewDatabaseWriter(const std::string &path)
 {
@@ -22,15 +35,20 @@ CrewDatabaseWriter::CrewDatabaseWriter(const std::string &path)
     // A generated file needs no crash safety while it is being written.
     execute("PRAGMA journal_mode=MEMORY");
     execute("PRAGMA synchronous=OFF");
-    execute("CREATE TABLE Disponiveis ("
-            "Nome TEXT, Foto BLOB, Profissao TEXT, Valor INTEGER, StatusA INTEGER, StatusB TEXT, "
-            "Area TEXT, Saude REAL, Stress INTEGER, Fadiga INTEGER)");
+    // The table as the game declares it.
+    QByteArray create = "CREATE TABLE " + crew::CrewSchema::table() + " (";
+    QByteArray insert = "INSERT INTO " + crew::CrewSchema::table() + " (";
+    QByteArray values;
+    const char *separator = "";
+    for (const crew::FieldDescription &field : crew::CrewFields) {
+        create += separator + QByteArray(field.name) + ' ' + field.sqlType;
+        insert += separator + QByteArray(field.name);
+        values += separator + QByteArray("?");
+        separator = ", ";
+    }
+    execute((create + ')').constData());
     execute("BEGIN");
-    check(sqlite3_prepare_v2(m_db,
-                             "INSERT INTO Disponiveis "
-                             "(Nome, Foto, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress, Fadiga) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                             -1, &m_insert, nullptr),
+    check(sqlite3_prepare_v2(m_db, (insert + ") VALUES (" + values + ')').constData(), -1, &m_insert, nullptr),
           SQLITE_OK, "prepare insert");
 }
 
@@ -51,20 +69,20 @@ void CrewDatabaseWriter::add(const CrewMember &member, const QByteArray &photo)
         check(sqlite3_bind_int64(m_insert, index, value), SQLITE_OK, "bind integer");
     };
 
-    text(1, member.nome);
+    text(column(crew::Field::Nome), member.nome);
     if (photo.isNull())
-        check(sqlite3_bind_null(m_insert, 2), SQLITE_OK, "bind null");
+        check(sqlite3_bind_null(m_insert, column(crew::Field::Foto)), SQLITE_OK, "bind null");
     else
-        check(sqlite3_bind_blob(m_insert, 2, photo.constData(), static_cast<int>(photo.size()), SQLITE_STATIC),
+        check(sqlite3_bind_blob(m_insert, column(crew::Field::Foto), photo.constData(), static_cast<int>(photo.size()), SQLITE_STATIC),
               SQLITE_OK, "bind blob");
-    text(3, member.profissao);
-    integer(4, member.valor);
-    integer(5, member.statusA);
-    text(6, member.statusB);
-    text(7, member.area);
-    check(sqlite3_bind_double(m_insert, 8, member.saude), SQLITE_OK, "bind real");
-    integer(9, member.stress);
-    integer(10, member.fadiga);
+    text(column(crew::Field::Profissao), member.profissao);
+    integer(column(crew::Field::Valor), member.valor);
+    integer(column(crew::Field::StatusA), member.statusA);
+    text(column(crew::Field::StatusB), member.statusB);
+    text(column(crew::Field::Area), member.area);
+    check(sqlite3_bind_double(m_insert, column(crew::Field::Saude), member.saude), SQLITE_OK, "bind real");
+    integer(column(crew::Field::Stress), member.stress);
+    integer(column(crew::Field::Fadiga), member.fadiga);
 
     check(sqlite3_step(m_insert), SQLITE_DONE, "insert");
     check(sqlite3_reset(m_insert), SQLITE_OK, "reset");

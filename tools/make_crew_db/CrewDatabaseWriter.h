@@ -1,4 +1,4 @@
-// Writes a new crew database: the table "Disponiveis", filled in one transaction.
+// Writes a new crew database: the crew table, filled in one transaction.
 // Every failure throws std::runtime_error naming the SQLite error.
 #pragma once
 
