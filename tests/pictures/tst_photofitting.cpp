@@ -215,9 +215,9 @@ void PhotoFittingTest::storesA24BitBitmapOfTheBox()
     QVERIFY(!pictures::decodePicture(photo.bytes, &decoded));
     QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), photo.image.convertToFormat(QImage::Format_RGB32));
 
-    // A pasted image is fitted the same way as the file that holds it.
+    // A pasted image's bytes are fitted the same way as the file that holds them.
     pictures::PictureFile pasted;
-    QVERIFY(!pictures::takePhoto(quarters({640, 480}), &pasted));
+    QVERIFY(!pictures::takePhoto(encoded(quarters({640, 480}), "png"), &pasted));
     QCOMPARE(pasted.image.size(), pictures::PhotoBoxSize);
     QVERIFY(near(pasted.image.pixelColor(20, 20), Red, 2));
 }
