@@ -27,6 +27,14 @@ QByteArray nativeName(const QUrl &url)
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 }
 
+bool offersImage(const QMimeData *data)
+{
+    const QStringList formats = data->formats();
+    return data->hasImage() || std::any_of(formats.begin(), formats.end(), [](const QString &format) {
+        return format.startsWith(QLatin1StringView("image/"));
+    });
+}
+
 // The image's own bytes as the data offers them, never decoded here: PNG first, lossless, then
 // JPEG, then any other kind of image, in the order offered. An image only this process holds
 // (Qt's own type, no bytes) is written as PNG, losing nothing.
@@ -61,13 +69,13 @@ PictureTransfer::PictureTransfer(const QMimeData *data)
     // A single local file is read from disk, its bytes kept as they are; any image the data
     // also offers is taken only when there is no such file.
     const bool oneLocalFile = m_urls.size() == 1 && m_urls.front().isLocalFile();
-    if (!oneLocalFile && data->hasImage())
+    if (!oneLocalFile && offersImage(data))
         m_imageBytes = imageBytes(data);
 }
 
 bool PictureTransfer::mayHoldPicture(const QMimeData *data)
 {
-    return data && (data->hasUrls() || data->hasImage());
+    return data && (data->hasUrls() || offersImage(data));
 }
 
 bool PictureTransfer::holdsText(const QMimeData *data)

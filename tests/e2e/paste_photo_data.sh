@@ -69,8 +69,8 @@ stored() { sql "$game/$DB" "SELECT hex(Foto) FROM Disponiveis WHERE rowid = 1"; 
 accepted() {
     local name
     name=$(basename "$1")
-    "$TRIPULACAO" ajustar "$1" "$WORK/expected.bmp" 2>"$WORK/ajustar.err" || fail "ajustar refused $name: $(cat "$WORK/ajustar.err")"
-    local expected="X'$(xxd -p "$WORK/expected.bmp" | tr -d '\n' | tr a-f A-F)'"
+    "$TRIPULACAO" ajustar "$1" "$WORK/expected.bmp" >/dev/null 2>"$WORK/ajustar.err" || fail "ajustar refused $name: $(cat "$WORK/ajustar.err")"
+    local expected="'$(xxd -p "$WORK/expected.bmp" | tr -d '\n' | tr a-f A-F)'"
     offer "$1" "$2"
     xdotool windowfocus --sync "$WID" || fail "cannot focus the window"
     key ctrl+v
@@ -90,12 +90,12 @@ refused() {
     local name before
     name=$(basename "$1")
     before=$(stored)
-    if "$TRIPULACAO" ajustar "$1" "$WORK/expected.bmp" 2>"$WORK/ajustar.err"; then
+    if "$TRIPULACAO" ajustar "$1" "$WORK/expected.bmp" >/dev/null 2>"$WORK/ajustar.err"; then
         fail "ajustar took $name"
     fi
     grep -q "erro 7: " "$WORK/ajustar.err" || fail "ajustar refused $name with: $(cat "$WORK/ajustar.err")"
     local lines
-    lines=$(grep -c "^Erro 7:" "$WORK/app.log")
+    lines=$(grep -c "^zylcrew: Erro 7:" "$WORK/app.log")
     offer "$1" "$2"
     xdotool windowfocus --sync "$WID" || fail "cannot focus the window"
     key ctrl+v
@@ -103,7 +103,7 @@ refused() {
     xdotool windowfocus --sync "$BOX" || fail "cannot focus the message box"
     key Return
     local tries=0
-    until [ "$(grep -c "^Erro 7:" "$WORK/app.log")" -gt "$lines" ]; do
+    until [ "$(grep -c "^zylcrew: Erro 7:" "$WORK/app.log")" -gt "$lines" ]; do
         tries=$((tries + 1))
         [ "$tries" -le 25 ] || fail "$name pasted as data was not refused with error 7"
         sleep 0.2
