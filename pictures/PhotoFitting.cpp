@@ -144,9 +144,11 @@ base::Error readWithQtReader(QByteArrayView bytes, PhotoFit fit, QImage *image)
                                      : stored;
         const qint64 cost = readingCost(bytes, reader, stored, decoded);
         if (cost > MaxFittingBytes) {
-            return tooCostly(stored, cost,
-                jpegWholeScanBytes(bytes) > 0 ? QStringLiteral("Um JPEG progressivo lê-se inteiro antes de se reduzir.")
-                                              : QStringLiteral("Uma imagem deste tipo lê-se inteira."));
+            const QString why = jpegWholeScanBytes(bytes) > 0
+                ? QStringLiteral("Um JPEG progressivo lê-se inteiro antes de se reduzir.")
+                : reader.format() == "jpeg" ? QStringLiteral("Um JPEG reduz-se no máximo a um oitavo de cada lado.")
+                                            : QStringLiteral("Uma imagem deste tipo lê-se inteira.");
+            return tooCostly(stored, cost, why);
         }
     }
     QImage decoded;
@@ -201,9 +203,21 @@ QImage fitImage(const QImage &picture, PhotoFit fit)
     // Counted in pixels, whatever device pixel ratio a metafile was drawn for.
     QImage pixels = picture;
     pixels.setDevicePixelRatio(1.0);
+    // Covering, only the part that shows is scaled: a long strip scaled whole would be far
+    // larger than the box.
+    if (fit == PhotoFit::Cover) {
+        QRect region;
+        QSize reduced;
+        reduction(pixels.size(), fit, &region, &reduced);
+        if (region.size() != pixels.size())
+            pixels = pixels.copy(region);
+    }
     const QSize size = scaledSize(pixels.size(), fit);
     if (pixels.size() != size)
         pixels = pixels.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Memory ran out: no box rather than the bare background taken for the picture.
+    if (pixels.isNull())
+        return {};
     // After scaling, so that the conversion costs the box's pixels, not the photo's.
     if (pixels.colorSpace().isValid() && pixels.colorSpace() != QColorSpace(QColorSpace::SRgb))
         pixels.convertToColorSpace(QColorSpace::SRgb);

@@ -19,7 +19,8 @@ enum class PhotoFit {
 };
 
 // Scales picture to the box as fit says, turns it to sRGB and puts it on the box's background.
-// The result is the box's size, opaque; a null picture gives the bare background.
+// The result is the box's size, opaque; a null picture gives the bare background; a null
+// result says memory ran out.
 QImage fitImage(const QImage &picture, PhotoFit fit);
 
 // Decodes bytes and fits the picture: BMP, ICO and WMF through the editor's decoders and within

@@ -1266,6 +1266,10 @@ void TripulacaoTest::adjustStaysWithinMemory_data()
     // within the limit.
     QTest::newRow("16-bit RGBA PNG of 14000 x 14000")
         << phototest::writtenPng({14000, 14000}, phototest::PngLayout::Rgba16, false, red, 1) << QString();
+    // Covering, only its middle is scaled: the whole strip scaled would be 3.5 million pixels wide.
+    QImage strip(60000, 2, QImage::Format_RGB32);
+    strip.fill(QColor(220, 30, 40));
+    QTest::newRow("bitmap strip of 60000 x 2") << encoded(strip, "bmp") << QString();
     // Read whole, 192 MB: within the program's 256 MB, more than the limit leaves it.
     QTest::newRow("interlaced PNG of 8000 x 6000, memory running out")
         << phototest::writtenPng({8000, 6000}, phototest::PngLayout::Rgb8, true, red, 1)
