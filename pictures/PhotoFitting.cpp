@@ -136,12 +136,15 @@ base::Error readWithQtReader(QByteArrayView bytes, PhotoFit fit, QImage *image)
         const bool sideways = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
         const QSize upright = sideways ? stored.transposed() : stored;
         const QSize target = scaledSize(upright, fit);
+        const QSize asked = sideways ? target.transposed() : target;
         const bool scaled = target.width() < upright.width() && reader.supportsOption(QImageIOHandler::ScaledSize);
         if (scaled)
-            reader.setScaledSize(sideways ? target.transposed() : target);
-        // libjpeg decodes at no less than an eighth of each side.
-        const QSize decoded = scaled ? QSize((stored.width() + 7) / 8, (stored.height() + 7) / 8).expandedTo(target)
-                                     : stored;
+            reader.setScaledSize(asked);
+        // libjpeg decodes at an eighth, a quarter or a half of each side, the smallest that is
+        // not under the size asked for: at most twice it, and no less than an eighth.
+        const QSize decoded = scaled
+            ? QSize((stored.width() + 7) / 8, (stored.height() + 7) / 8).expandedTo(asked * 2).boundedTo(stored)
+            : stored;
         const qint64 cost = readingCost(bytes, reader, stored, decoded);
         if (cost > MaxFittingBytes) {
             const QString why = jpegWholeScanBytes(bytes) > 0
