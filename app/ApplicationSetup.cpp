@@ -2,6 +2,7 @@
 
 #include "app/AccessibleControls.h"
 #include "base/QtTranslations.h"
+#include "pictures/QtImageReading.h"
 #include "resources/Version.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ void setUpApplication()
     QApplication::setFont(dialogFont);
     base::installQtTranslations();
     installAccessibleControls();
+    pictures::setImageReadingLimit();
 }
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "app/CommandButton.h"
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
+#include "app/PictureFitter.h"
 #include "app/PictureTransfer.h"
 #include "app/StandardError.h"
 #include "app/StoredPictures.h"
@@ -92,8 +93,16 @@ ContactosISS::ContactosISS(QWidget *parent) : QWidget(parent), m_fit(QGuiApplica
     connect(m_controls.Data1, &NavigatorBar::nextClicked, this, [this] { navigate(&crew::RecordNavigator::moveNext); });
     connect(m_controls.Data1, &NavigatorBar::lastClicked, this, [this] { navigate(&crew::RecordNavigator::moveLast); });
     m_photoBrowser = new browser::PhotoBrowser(m_controls.Drive1, m_controls.Dir1, m_controls.File1, m_controls.Text1, this);
-    connect(m_photoBrowser, &browser::PhotoBrowser::pictureLoaded, this,
+    // A picture dropped or pasted is fitted off this thread; a pick in the list or a move
+    // drops it.
+    m_fitter = new PictureFitter(this);
+    connect(m_fitter, &PictureFitter::taken, this,
         [this](const pictures::PictureFile &picture) { putPicture(picture.bytes, picture.image); });
+    connect(m_fitter, &PictureFitter::failed, this, &ContactosISS::reportRecoverable);
+    connect(m_photoBrowser, &browser::PhotoBrowser::pictureLoaded, this, [this](const pictures::PictureFile &picture) {
+        m_fitter->cancel();
+        putPicture(picture.bytes, picture.image);
+    });
     connect(m_photoBrowser, &browser::PhotoBrowser::pictureLoadFailed, this, &ContactosISS::File1_LoadFailed);
     // A drive or directory that cannot be read must not end the program and lose a pending edit.
     connect(m_photoBrowser, &browser::PhotoBrowser::browseFailed, this, &ContactosISS::reportRecoverable);
@@ -158,18 +167,7 @@ void ContactosISS::takePicture(const PictureTransfer &transfer)
 {
     if (m_ended)
         return;
-    pictures::PictureFile picture;
-    base::Error error;
-    {
-        // A large photo takes a moment to fit.
-        const BusyCursor busy;
-        error = transfer.take(devicePixelRatioF(), &picture);
-    }
-    if (error) {
-        reportRecoverable(error);
-        return;
-    }
-    putPicture(picture.bytes, picture.image);
+    m_fitter->start(transfer, devicePixelRatioF());
 }
 
 void ContactosISS::moveEvent(QMoveEvent *event)
@@ -208,6 +206,7 @@ void ContactosISS::fillBoundControls()
     m_controls.Image1->setPicture(photo);
     for (const WindowDesign::BoundLabel &bound : m_controls.boundLabels)
         bound.label->setText(crew::textOf(shown, bound.field));
+    m_fitter->cancel();
     m_pendingFoto.reset();
 }
 
@@ -294,6 +293,13 @@ void ContactosISS::cmdUpdate_Click()
     // Another click that ran while the cue let events through may have saved already.
     if (m_ended || !m_controls.cmdUpdate->isEnabled())
         return;
+    // A picture still being fitted is what the player means to save; one that fails is told,
+    // and nothing is saved.
+    if (m_fitter->busy()) {
+        const BusyCursor busy;
+        if (!m_fitter->finish())
+            return;
+    }
     m_nameToSave = m_controls.Text3->text();
     if (const base::Error error = m_navigator.edit()) {
         reportUntrapped(error);
@@ -340,6 +346,7 @@ void ContactosISS::File1_LoadFailed(const QString &fullName, const base::Error &
 {
     if (m_ended)
         return;
+    m_fitter->cancel();
     // The box says what the design says of every load that fails; the real reason goes to
     // standard error only.
     const QString message = QStringLiteral("Não encontra o Ficheiro *.BMP");

@@ -23,6 +23,7 @@ class PhotoBrowser;
 namespace app {
 
 class Announcement;
+class PictureFitter;
 class PictureTransfer;
 
 class ContactosISS : public QWidget
@@ -85,6 +86,7 @@ private:
     WindowFit m_fit;
     crew::RecordNavigator m_navigator;
     browser::PhotoBrowser *m_photoBrowser = nullptr;
+    PictureFitter *m_fitter = nullptr;
     QPointer<Announcement> m_announcement; // the last move's, to assistive technology
     std::optional<QByteArray> m_pendingFoto; // a picture put into Picture1 since the record became current
     QString m_nameToSave;

@@ -5,9 +5,11 @@
 #include "base/Error.h"
 #include "pictures/PictureFile.h"
 
-#include <QImage>
+#include <QByteArray>
 #include <QList>
 #include <QUrl>
+
+#include <stop_token>
 
 class QMimeData;
 
@@ -26,14 +28,16 @@ public:
     static bool holdsText(const QMimeData *data);
 
     // One local file, read and taken as pictures::takePhoto takes it (BMP, ICO and WMF bytes as
-    // they are, anything else fitted into a 24-bit BMP), or else an image, fitted. A remote
-    // address, a folder, several files or data holding neither is ClipboardFormat saying which;
-    // a file that cannot be read or is no picture is its own error, naming it.
-    base::Error take(qreal devicePixelRatio, pictures::PictureFile *out) const;
+    // they are, anything else fitted into a 24-bit BMP), or else the image's bytes, taken the
+    // same way. A remote address, a folder, several files or data holding neither is
+    // ClipboardFormat saying which; a file that cannot be read or is no picture is its own
+    // error, naming it. Reads and decodes, on any thread: the transfer holds copies of what the
+    // data offered, not the data.
+    base::Error take(qreal devicePixelRatio, pictures::PictureFile *out, std::stop_token stop = {}) const;
 
 private:
     QList<QUrl> m_urls;
-    QImage m_image;
+    QByteArray m_imageBytes;
 };
 
 } // namespace app

@@ -4,7 +4,10 @@
 # -extent 117x118 BMP3:OUT), each a whole process through proc_peak, in turns:
 #   an 8000 x 6000 JPEG, a phone's 48 megapixels (decoded at reduced size);
 #   a 4000 x 3000 PNG, 12 megapixels (its rows scaled as they are read);
-#   a 640 x 480 JPEG, the floor the big JPEG's memory is compared with.
+#   a 640 x 480 JPEG, the floor the big JPEG's memory is compared with;
+#   a 14000 x 14000 16-bit RGBA PNG, 196 megapixels (read row by row), beside libvips'
+#   vipsthumbnail (vipsthumbnail IN --size 117x118 --smartcrop centre -o OUT.png), since
+#   ImageMagick's policy refuses a picture that size.
 # The photos are made once with ImageMagick (a fractal with noise, so that they compress as a
 # photo does) and kept in build-bench/bench-data/photos/. Prints one line per figure; asserts
 # nothing.
@@ -33,6 +36,31 @@ if [ ! -f "$DATA/phone.jpg" ]; then
     convert "$DATA/phone.jpg" -resize 4000x3000 "$DATA/twelve.png"
     convert "$DATA/phone.jpg" -resize 640x480 -quality 90 "$DATA/small.jpg"
 fi
+if [ ! -f "$DATA/deep.png" ]; then
+    echo "making the 16-bit PNG" >&2
+    # Row by row: no tool at hand writes a picture that size without holding it whole. Each row
+    # repeats within deflate's window, so that the file stays small, as a drawing's would.
+    python3 - "$DATA/deep.png" 14000 14000 <<'EOF'
+import struct, sys, zlib
+out, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+def chunk(f, kind, data):
+    f.write(struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+with open(out, "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n")
+    chunk(f, b"IHDR", struct.pack(">IIBBBBB", w, h, 16, 6, 0, 0, 0))
+    z = zlib.compressobj(6)
+    row = b"\x00" + b"".join(struct.pack(">HHHH", (x % 1024) * 64, 30000, 65535 - (x % 1024) * 64, 65535) for x in range(w))
+    idat = bytearray()
+    for y in range(h):
+        idat += z.compress(row)
+        if len(idat) > 1 << 20:
+            chunk(f, b"IDAT", bytes(idat))
+            idat = bytearray()
+    idat += z.flush()
+    chunk(f, b"IDAT", bytes(idat))
+    chunk(f, b"IEND", b"")
+EOF
+fi
 
 declare -A MS KB
 # run NAME COMMAND...: one turn; keeps "ms kB" in $WORK/NAME.
@@ -56,6 +84,15 @@ for photo in phone.jpg twelve.png small.jpg; do
         KB[$who-$photo]=$(median "$who-$photo" 2)
     done
 done
+echo "fitting deep.png, $RUNS turns" >&2
+for _ in $(seq "$RUNS"); do
+    run ours-deep "$TRIPULACAO" ajustar "$DATA/deep.png" ours.bmp
+    run vips-deep vipsthumbnail "$DATA/deep.png" --size 117x118 --smartcrop centre -o vips.png
+done
+for who in ours vips; do
+    MS[$who-deep]=$(median "$who-deep" 1)
+    KB[$who-deep]=$(median "$who-deep" 2)
+done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
@@ -64,3 +101,4 @@ echo "fitting an 8000 x 6000 JPEG ($(du -m "$DATA/phone.jpg" | cut -f1) MB): ${M
 echo "peak memory fitting the 8000 x 6000 JPEG: $(mb "${KB[ours-phone.jpg]}") MB, $(awk -v a="${KB[ours-phone.jpg]}" -v b="${KB[ours-small.jpg]}" 'BEGIN { printf "%.1f", (a - b) / 1024 }') MB more than a 640 x 480 one ($(mb "${KB[ours-small.jpg]}") MB); goal at most 50 MB more; ImageMagick $(mb "${KB[magick-phone.jpg]}") MB and $(mb "${KB[magick-small.jpg]}") MB"
 echo "fitting a 4000 x 3000 PNG ($(du -m "$DATA/twelve.png" | cut -f1) MB): ${MS[ours-twelve.png]} ms, ratio $(ratio "${MS[ours-twelve.png]}" "${MS[magick-twelve.png]}") against ImageMagick's convert (${MS[magick-twelve.png]} ms); goal at most 0.5; peak memory $(mb "${KB[ours-twelve.png]}") MB against $(mb "${KB[magick-twelve.png]}") MB"
 echo "fitting a 640 x 480 JPEG: ${MS[ours-small.jpg]} ms, ratio $(ratio "${MS[ours-small.jpg]}" "${MS[magick-small.jpg]}") against ImageMagick's convert (${MS[magick-small.jpg]} ms)"
+echo "fitting a 14000 x 14000 16-bit RGBA PNG ($(du -m "$DATA/deep.png" | cut -f1) MB): ${MS[ours-deep]} ms, ratio $(ratio "${MS[ours-deep]}" "${MS[vips-deep]}") against vipsthumbnail (${MS[vips-deep]} ms); peak memory $(mb "${KB[ours-deep]}") MB against $(mb "${KB[vips-deep]}") MB; goal at most 256 MB more than the 640 x 480 JPEG ($(mb "${KB[ours-small.jpg]}") MB)"

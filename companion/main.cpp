@@ -1,5 +1,6 @@
 #include "base/ProcessEnd.h"
 #include "companion/CommandLine.h"
+#include "pictures/QtImageReading.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     // Memory that runs out anywhere is an error told, never an abort.
     try {
         QGuiApplication application(argc, argv);
+        pictures::setImageReadingLimit();
         QStringList arguments = QCoreApplication::arguments();
         arguments.removeFirst();
         base::endProcessNow(companion::runCommandLine(arguments, QDir::currentPath()));

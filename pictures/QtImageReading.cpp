@@ -7,20 +7,18 @@
 
 namespace pictures {
 
-void allowLargestPicture()
+void setImageReadingLimit()
 {
-    static const bool raised = [] {
-        const int limit = QImageReader::allocationLimit();
-        if (limit != 0 && limit < MaxReaderMegabytes)
-            QImageReader::setAllocationLimit(MaxReaderMegabytes);
+    static const bool set = [] {
+        QImageReader::setAllocationLimit(MaxReaderMegabytes);
         return true;
     }();
-    Q_UNUSED(raised);
+    Q_UNUSED(set);
 }
 
 base::Error readWithQt(QByteArrayView bytes, const char *format, QImage *image)
 {
-    allowLargestPicture();
+    setImageReadingLimit();
     QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly))

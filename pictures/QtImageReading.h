@@ -8,9 +8,10 @@
 
 namespace pictures {
 
-// Raises Qt's allocation limit for image reading, once for the process, to MaxReaderMegabytes:
-// Qt's default refuses a phone's photo.
-void allowLargestPicture();
+// Sets Qt's allocation limit for image reading to MaxReaderMegabytes, above every limit of ours,
+// whatever Qt's release chose as its default. Each program calls it at start-up, before any
+// picture can be read; the readers here call it too, for any other user of the library.
+void setImageReadingLimit();
 
 // Reads bytes as the named format, never guessing it from the content. The caller has already
 // checked the picture's size against MaxPicturePixels; Qt's allocation limit is raised so that

@@ -15,16 +15,21 @@ inline constexpr qint64 MaxPicturePixels = 64LL * 1024 * 1024;
 inline constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + 1024 * 1024;
 
 // Pixels of a photo fitted to the photo box (PhotoFitting.h): 200 megapixels, more than any
-// camera takes. JPEG and 8-bit PNG decode straight to a size near the box's, so memory follows
-// the box, not the photo; other formats decode whole, at most eight bytes a pixel (16-bit
-// channels), 1.6 GB at the ceiling. A bigger picture fails as OutOfMemory before it is decoded.
+// camera takes. A bigger picture fails as OutOfMemory before it is decoded.
 inline constexpr qint64 MaxPhotoPixels = 200'000'000;
 
-// Qt's image reader refuses allocations above a limit of its own (in megabytes); raised to this
-// so that any photo within its ceiling may be read whole at eight bytes a pixel, which also
-// covers every picture within MaxPicturePixels at four.
-inline constexpr int MaxReaderMegabytes = int(MaxPhotoPixels * 8 / (1024 * 1024)) + 1;
-static_assert(MaxPhotoPixels * 8 >= MaxPicturePixels * 4);
+// Bytes that fitting one photo may take beyond the photo's own bytes: PNG is read row by row
+// and JPEG at reduced size, so that memory follows the box, not the photo; a picture whose
+// reading would take more (an interlaced PNG or a progressive JPEG, read whole; another kind,
+// decoded whole) fails as OutOfMemory from its header, saying why.
+inline constexpr qint64 MaxFittingBytes = 256LL * 1024 * 1024;
+
+// Qt's image reader refuses allocations above a limit of its own (in megabytes), whose default
+// differs between Qt releases; set once at start-up (setImageReadingLimit) above every check of
+// ours, so that it never decides: a picture within MaxPicturePixels at eight bytes a pixel (a
+// 16-bit PNG inside an icon), which also covers a whole decode within MaxFittingBytes.
+inline constexpr int MaxReaderMegabytes = int(MaxPicturePixels * 8 / (1024 * 1024)) + 1;
+static_assert(MaxPicturePixels * 8 >= MaxFittingBytes);
 
 // A side of an icon's bitmap image: the directory can state no more than 256, and the mask and
 // colour rows of a bigger image would be read for nothing.

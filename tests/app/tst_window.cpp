@@ -12,6 +12,7 @@
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
 #include "browser/FileList.h"
+#include "pictures/PhotoFitting.h"
 #include "pictures/PictureDecoder.h"
 #include "pictures/writers/WmfWriter.h"
 #include "sound/SoundCues.h"
@@ -133,6 +134,8 @@ private slots:
     void dropOrPasteThatIsNoPictureChangesNothing_data();
     void dropOrPasteThatIsNoPictureChangesNothing();
     void pasteInTheNameBoxKeepsText();
+    void gravaWaitsForThePictureBeingFitted_data();
+    void gravaWaitsForThePictureBeingFitted();
     void saidaWhileEditingWritesNothing();
     void resizingMovesNothing();
     void shortcutsPageTheCrew_data();
@@ -1003,8 +1006,53 @@ void WindowTest::pasteInTheNameBoxKeepsText()
     // Elsewhere the same clipboard gives its image.
     c.Picture1->setFocus();
     QTest::keyClick(c.Picture1, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(c.Picture1->picture().size(), QSize(117, 118));
+    QTRY_COMPARE(c.Picture1->picture().size(), QSize(117, 118));
     QCOMPARE(c.Text3->text(), QStringLiteral("Ana Maria"));
+}
+
+void WindowTest::gravaWaitsForThePictureBeingFitted_data()
+{
+    QTest::addColumn<bool>("moveFirst");
+    QTest::newRow("Grava at once: the pasted picture stored") << false;
+    QTest::newRow("a move first: the pasted picture dropped") << true;
+}
+
+void WindowTest::gravaWaitsForThePictureBeingFitted()
+{
+    QFETCH(bool, moveFirst);
+
+    QTemporaryDir dir;
+    const QByteArray anaPhoto = makeBmp(12, 12, 0x0000ff);
+    const QByteArray biaPhoto = makeBmp(10, 10, 0x00ff00);
+    const QString path = makeGame(dir, {{QStringLiteral("Ana"), anaPhoto}, {QStringLiteral("Bia"), biaPhoto}});
+    MessageBoxWatcher watcher;
+    auto window = startWindow(dir.path());
+    QVERIFY(window);
+    const app::WindowDesign &c = window->controls();
+    // Large enough to take a moment to fit: the window's thread goes on meanwhile.
+    const QByteArray png = phototest::encoded(phototest::quarters({3000, 2000}), "png");
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), png);
+    QGuiApplication::clipboard()->setMimeData(data);
+    c.Picture1->setFocus();
+    QTest::keyClick(c.Picture1, Qt::Key_V, Qt::ControlModifier);
+    if (moveFirst)
+        QVERIFY(!window->navigator().moveNext());
+    QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+    QVERIFY2(watcher.boxes().isEmpty(), qPrintable(watcher.boxes().value(0).text));
+    pictures::PictureFile expected;
+    QVERIFY(!pictures::takePhoto(png, &expected));
+    const QStringList stored = query(path, QStringLiteral("SELECT hex(Foto) FROM Disponiveis ORDER BY rowid"));
+    const auto hex = [](const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); };
+    if (moveFirst) {
+        // Nothing arrives later either.
+        QTest::qWait(2000);
+        QCOMPARE(c.Picture1->picture().size(), QSize(10, 10));
+        QCOMPARE(stored, (QStringList{hex(anaPhoto), hex(biaPhoto)}));
+        return;
+    }
+    QCOMPARE(stored, (QStringList{hex(expected.bytes), hex(biaPhoto)}));
 }
 
 void WindowTest::saidaWhileEditingWritesNothing()

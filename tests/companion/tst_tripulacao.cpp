@@ -192,7 +192,8 @@ private slots:
     void adjustMakesPhotoBoxBitmaps();
     void adjustRefusesWhatIsNoPicture_data();
     void adjustRefusesWhatIsNoPicture();
-    void adjustTellsMemoryRunningOut();
+    void adjustStaysWithinMemory_data();
+    void adjustStaysWithinMemory();
 
 private:
     QString gamePath(const QString &name) const { return QDir(m_game->path()).filePath(name); }
@@ -1255,24 +1256,49 @@ void TripulacaoTest::hostileFilesEndSound()
         QVERIFY2(!QFileInfo::exists(gamePath(crewFile)), qPrintable(crewFile));
 }
 
-void TripulacaoTest::adjustTellsMemoryRunningOut()
+void TripulacaoTest::adjustStaysWithinMemory_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("said");
+
+    const auto red = [](int, int) { return QRgba64::fromRgba64(56540, 7710, 10280, 65535); };
+    // Within the pixel ceiling, 1.5 GB decoded whole at eight bytes a pixel: fitted row by row
+    // within the limit.
+    QTest::newRow("16-bit RGBA PNG of 14000 x 14000")
+        << phototest::writtenPng({14000, 14000}, phototest::PngLayout::Rgba16, false, red, 1) << QString();
+    // Covering, only its middle is scaled: the whole strip scaled would be 3.5 million pixels wide.
+    QImage strip(60000, 2, QImage::Format_RGB32);
+    strip.fill(QColor(220, 30, 40));
+    QTest::newRow("bitmap strip of 60000 x 2") << encoded(strip, "bmp") << QString();
+    // Read whole, 192 MB: within the program's 256 MB, more than the limit leaves it.
+    QTest::newRow("interlaced PNG of 8000 x 6000, memory running out")
+        << phototest::writtenPng({8000, 6000}, phototest::PngLayout::Rgb8, true, red, 1)
+        << QStringLiteral("erro 7: Memória insuficiente. Faltou memória para ler a imagem PNG de 8000 x 6000 píxeis.");
+}
+
+void TripulacaoTest::adjustStaysWithinMemory()
 {
 #if ZYL_SANITIZED
     QSKIP("the sanitizers reserve more address space than the limit leaves");
 #endif
-    // A sound 16-bit PNG, which Qt's reader decodes whole: 6000 x 4000 at eight bytes a pixel
-    // is 192 MB, more than the program is let have.
-    QImage deep(6000, 4000, QImage::Format_RGBA64);
-    deep.fill(QColor(220, 30, 40));
-    const QByteArray png = encoded(deep, "png");
-    deep = QImage();
-    QVERIFY(png.size() > 33 && png[24] == 16);
-    QVERIFY(writeFile(gamePath(QStringLiteral("entrada")), png));
+    QFETCH(QByteArray, input);
+    QFETCH(QString, said);
+
+    QVERIFY(writeFile(gamePath(QStringLiteral("entrada")), input));
     const Run result = run(m_game->path(), {QStringLiteral("ajustar"), QStringLiteral("entrada"), QStringLiteral("foto.bmp")}, 120000,
         limited(RLIMIT_DATA, rlim_t(160) * 1024 * 1024));
+    if (said.isEmpty()) {
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        pictures::PictureFile loaded;
+        const base::Error error = pictures::loadPictureFile(QFile::encodeName(gamePath(QStringLiteral("foto.bmp"))), &loaded);
+        QVERIFY2(!error, qPrintable(error.description));
+        const QColor centre = loaded.image.pixelColor(58, 59);
+        QVERIFY2(qAbs(centre.red() - 220) <= 2 && qAbs(centre.green() - 30) <= 2 && qAbs(centre.blue() - 40) <= 2,
+            qPrintable(centre.name()));
+        return;
+    }
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro 7: Memória insuficiente. Faltou memória")),
-        qPrintable(result.err));
+    QVERIFY2(isOneLine(result.err) && result.err.contains(said), qPrintable(result.err));
     QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("foto.bmp"))));
 }
 

@@ -5,9 +5,13 @@
 #include "pictures/PhotoFitting.h"
 #include "pictures/PictureDecoder.h"
 
+#include <QBuffer>
 #include <QColorSpace>
+#include <QImageWriter>
 #include <QTest>
 #include <QtEndian>
+
+#include <algorithm>
 
 using namespace phototest;
 using pictures::PhotoFit;
@@ -59,6 +63,44 @@ bool near(const QColor &a, const QColor &b, int tolerance)
         && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
+// A small progressive JPEG whose frame header states size.
+QByteArray progressiveJpegStating(QSize size)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(quarters({64, 64})))
+        return {};
+    const qsizetype frame = bytes.indexOf("\xFF\xC2");
+    if (frame < 0)
+        return {};
+    qToBigEndian<quint16>(quint16(size.height()), bytes.data() + frame + 5);
+    qToBigEndian<quint16>(quint16(size.width()), bytes.data() + frame + 7);
+    return bytes;
+}
+
+// A GIF whose screen and one image state size, holding a single pixel's data.
+QByteArray gifStating(QSize size)
+{
+    QByteArray gif("GIF89a");
+    const auto put16 = [&gif](int value) {
+        gif.append(char(value & 0xFF));
+        gif.append(char(value >> 8));
+    };
+    put16(size.width());
+    put16(size.height());
+    gif.append(QByteArray::fromHex("800000" "FF0000" "000000"));
+    gif.append(char(0x2C));
+    put16(0);
+    put16(0);
+    put16(size.width());
+    put16(size.height());
+    gif.append(QByteArray::fromHex("00" "02" "024401" "00" "3B"));
+    return gif;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PhotoFit)
@@ -71,6 +113,8 @@ class PhotoFittingTest : public QObject
 private slots:
     void fits_data();
     void fits();
+    void readsPngRowByRowAsAWholeDecode_data();
+    void readsPngRowByRowAsAWholeDecode();
     void refuses_data();
     void refuses();
     void storesA24BitBitmapOfTheBox();
@@ -175,6 +219,94 @@ void PhotoFittingTest::fits()
     }
 }
 
+void PhotoFittingTest::readsPngRowByRowAsAWholeDecode_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<PhotoFit>("fit");
+
+    // Smooth, so that the two ways' different filters and the covering crop's rounding (the row
+    // reader crops before it averages, a whole decode scales and then crops) move a pixel by
+    // little: red across, green down, blue along the diagonal, opacity falling across.
+    const auto smoothOf = [](QSize size) -> std::function<QRgba64(int, int)> {
+        return [size](int x, int y) {
+            return QRgba64::fromRgba64(quint16(65535 * x / (size.width() - 1)), quint16(65535 * y / (size.height() - 1)),
+                quint16(65535 * (x + y) / (size.width() + size.height() - 2)), quint16(65535 - 50000 * x / (size.width() - 1)));
+        };
+    };
+    const QSize size(900, 600);
+    const std::function<QRgba64(int, int)> smooth = smoothOf(size);
+    // Flat blocks for palettes, whose cube would band a gradient.
+    const std::function<QRgba64(int, int)> blocks = [size](int x, int y) {
+        const int across = x * 3 / size.width();
+        const int down = y * 2 / size.height();
+        const quint16 alpha = across == 1 && down == 1 ? 0 : 65535;
+        return QRgba64::fromRgba64(quint16(across * 32767), quint16(down * 65535), quint16((2 - across) * 32767), alpha);
+    };
+    const struct {
+        const char *name;
+        phototest::PngLayout layout;
+        bool interlaced;
+    } cases[] = {
+        {"8-bit RGB", phototest::PngLayout::Rgb8, false},
+        {"16-bit RGBA", phototest::PngLayout::Rgba16, false},
+        {"16-bit RGB", phototest::PngLayout::Rgb16, false},
+        {"interlaced 8-bit RGB", phototest::PngLayout::Rgb8, true},
+        {"interlaced 16-bit RGBA", phototest::PngLayout::Rgba16, true},
+        {"palette", phototest::PngLayout::Palette, false},
+        {"palette with a transparent entry", phototest::PngLayout::PaletteWithTransparency, false},
+        {"interlaced palette", phototest::PngLayout::Palette, true},
+        {"grey", phototest::PngLayout::Gray8, false},
+        {"grey and alpha", phototest::PngLayout::GrayAlpha8, false},
+        {"16-bit grey and alpha", phototest::PngLayout::GrayAlpha16, false},
+    };
+    for (const auto &png : cases) {
+        const bool palette = png.layout == phototest::PngLayout::Palette || png.layout == phototest::PngLayout::PaletteWithTransparency;
+        const QByteArray bytes = phototest::writtenPng(size, png.layout, png.interlaced, palette ? blocks : smooth);
+        QTest::addRow("%s, cobrir", png.name) << bytes << PhotoFit::Cover;
+        QTest::addRow("%s, conter", png.name) << bytes << PhotoFit::Contain;
+    }
+    // Reduced across only, and enlarged up and down after.
+    QTest::newRow("a strip, cobrir") << phototest::writtenPng({3000, 40}, phototest::PngLayout::Rgba16, false, smoothOf({3000, 40}))
+                                     << PhotoFit::Cover;
+}
+
+void PhotoFittingTest::readsPngRowByRowAsAWholeDecode()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(PhotoFit, fit);
+
+    QImage fitted;
+    const base::Error error = pictures::fitPhoto(input, fit, &fitted);
+    QVERIFY2(!error, qPrintable(error.description));
+    const QImage whole = QImage::fromData(input, "png");
+    QVERIFY(!whole.isNull());
+    const QImage expected = pictures::fitImage(whole.convertToFormat(QImage::Format_ARGB32_Premultiplied), fit);
+    QCOMPARE(fitted.size(), expected.size());
+    // Against the whole picture premultiplied first, as putting it on the box's background
+    // needs: Qt 6.4 averages a 16-bit picture's colours without weighing them by their opacity.
+    // An area average both ways, but Qt's smooth scaling weighs a pixel's edges in fixed point
+    // and the crop falls up to half a source pixel apart: a level or two on average, more only
+    // at the edges of flat blocks.
+    qint64 total = 0;
+    int worst = 0;
+    QPoint worstAt;
+    for (int y = 0; y < fitted.height(); ++y) {
+        for (int x = 0; x < fitted.width(); ++x) {
+            const QColor a = fitted.pixelColor(x, y);
+            const QColor b = expected.pixelColor(x, y);
+            const int difference = std::max({qAbs(a.red() - b.red()), qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())});
+            total += difference;
+            if (difference > worst) {
+                worst = difference;
+                worstAt = QPoint(x, y);
+            }
+        }
+    }
+    const double mean = double(total) / (fitted.width() * fitted.height());
+    QVERIFY2(mean <= 1.5 && worst <= 48,
+        qPrintable(QStringLiteral("mean %1, worst %2 at (%3, %4)").arg(mean).arg(worst).arg(worstAt.x()).arg(worstAt.y())));
+}
+
 void PhotoFittingTest::refuses_data()
 {
     QTest::addColumn<QByteArray>("input");
@@ -182,6 +314,16 @@ void PhotoFittingTest::refuses_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("over the ceiling: 20000 x 10001") << pngStating({20000, 10001}) << 7 << QStringLiteral("200 megapíxeis");
+    QTest::newRow("interlaced PNG read whole past 256 MB") << pngStating({9000, 9000}, true) << 7
+                                                         << QStringLiteral("entrelaçada de 9000 x 9000 píxeis só se lê inteira");
+    QTest::newRow("progressive JPEG held whole past 256 MB") << progressiveJpegStating({14000, 14000}) << 7
+                                                           << QStringLiteral("Um JPEG progressivo lê-se inteiro");
+    QTest::newRow("GIF decoded whole past 256 MB") << gifStating({14000, 14000}) << 7
+                                                 << QStringLiteral("lê-se inteira. A imagem de 14000 x 14000 píxeis precisaria de 748 MB");
+    QTest::newRow("interlaced PNG cut short") << phototest::writtenPng({300, 200}, phototest::PngLayout::Rgb8, true,
+                                                     [](int x, int) { return QRgba64::fromRgba64(quint16(x * 200), 0, 0, 65535); })
+                                                     .chopped(300)
+                                              << 481 << QString();
     QTest::newRow("text") << QByteArray("só texto, nenhuma imagem") << 481 << QString();
     QTest::newRow("PNG cut short") << encoded(quarters({40, 40}), "png").first(60) << 481 << QString();
     QTest::newRow("nothing") << QByteArray() << 481 << QString();
@@ -215,9 +357,9 @@ void PhotoFittingTest::storesA24BitBitmapOfTheBox()
     QVERIFY(!pictures::decodePicture(photo.bytes, &decoded));
     QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), photo.image.convertToFormat(QImage::Format_RGB32));
 
-    // A pasted image is fitted the same way as the file that holds it.
+    // A pasted image's bytes are fitted the same way as the file that holds them.
     pictures::PictureFile pasted;
-    QVERIFY(!pictures::takePhoto(quarters({640, 480}), &pasted));
+    QVERIFY(!pictures::takePhoto(encoded(quarters({640, 480}), "png"), &pasted));
     QCOMPARE(pasted.image.size(), pictures::PhotoBoxSize);
     QVERIFY(near(pasted.image.pixelColor(20, 20), Red, 2));
 }
