@@ -5,8 +5,17 @@
 namespace app {
 
 AccessibleCaptionFrame::AccessibleCaptionFrame(CaptionFrame *frame)
-    : QAccessibleWidget(frame, QAccessible::Grouping, frame->caption())
+    : QAccessibleWidget(frame, QAccessible::Grouping, spokenCaption(frame->caption()))
 {
+}
+
+// A middle dot that sets words apart to the eye is a pause to the ear, not a "ponto centrado".
+QString AccessibleCaptionFrame::spokenCaption(const QString &caption)
+{
+    QString spoken = caption;
+    spoken.replace(QStringLiteral(" \u00B7 "), QStringLiteral(", "));
+    spoken.replace(QChar(0x00B7), u' ');
+    return spoken.simplified();
 }
 
 CaptionFrame *AccessibleCaptionFrame::frame() const

@@ -14,6 +14,9 @@ class AccessibleCaptionFrame : public QAccessibleWidget
 public:
     explicit AccessibleCaptionFrame(CaptionFrame *frame);
 
+    // The caption as it is read out.
+    static QString spokenCaption(const QString &caption);
+
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;

@@ -142,7 +142,8 @@ void AccessibilityTest::controlsNamesAndRoles_data()
     row("cmdUpdate", QAccessible::PushButton, "Grava");
     row("BotaoFecha", QAccessible::PushButton, "Saida");
     row("Data1", QAccessible::ToolBar, "Ver Astronautas na Estação");
-    row("PainelEntrada", QAccessible::Grouping, "zylcrew · editor da tripulação da ISS para o jogo ZYL");
+    // Its caption's middle dot is a pause to the ear ("ponto centrado" to a screen reader).
+    row("PainelEntrada", QAccessible::Grouping, "zylcrew, editor da tripulação da ISS para o jogo ZYL");
     row("Label14", QAccessible::StaticText, "Profissão: Piloto", "Label6");
     row("Label12", QAccessible::StaticText, "Valor do Contrato: 1000", "Label2");
     row("Label15", QAccessible::StaticText, "Status A: 3", "Label9");
