@@ -4,9 +4,16 @@
 
 namespace app {
 
-AccessibleCaptionFrame::AccessibleCaptionFrame(CaptionFrame *frame)
-    : QAccessibleWidget(frame, QAccessible::Grouping, spokenCaption(frame->caption()))
+AccessibleCaptionFrame::AccessibleCaptionFrame(CaptionFrame *frame) : QAccessibleWidget(frame, QAccessible::Grouping)
 {
+}
+
+QString AccessibleCaptionFrame::text(QAccessible::Text type) const
+{
+    if (type != QAccessible::Name)
+        return QAccessibleWidget::text(type);
+    const QString given = frame()->accessibleName();
+    return given.isEmpty() ? spokenCaption(frame()->caption()) : given;
 }
 
 // A middle dot that sets words apart to the eye is a pause to the ear, not a "ponto centrado".

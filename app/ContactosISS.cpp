@@ -2,6 +2,7 @@
 
 #include "app/Announcement.h"
 #include "app/BusyCursor.h"
+#include "app/CaptionFrame.h"
 #include "app/CommandButton.h"
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
@@ -217,9 +218,18 @@ void ContactosISS::fitFrameToDesign()
 void ContactosISS::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    // A screen reader presents the frame that holds the controls, its caption and the window's
+    // foot as the window first becomes active. Named as the application once the window has
+    // first given way to another (a message box, a menu), the frame is mere layout to it, so
+    // that coming back it says the window's title and the control with the focus, not all that
+    // again.
+    if (!isActiveWindow() && m_startTold)
+        m_controls.PainelEntrada->setAccessibleName(QCoreApplication::applicationName());
     // After the window's title and the control with the focus, which a screen reader says as
     // the window first becomes active: who is shown.
-    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || m_startTold)
+    if (!isActiveWindow() || m_startTold)
         return;
     m_startTold = true;
     QMetaObject::invokeMethod(this, [this] { announceMove({}); }, Qt::QueuedConnection);

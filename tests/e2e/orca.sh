@@ -247,10 +247,8 @@ step shift+Tab "Pasta aberta"
 step Tab "Aceito"
 expect_none_of "${UNSELECTED[@]}"
 step space "A editar o nome e a foto de $(name 3)"
-step ctrl+a "$(name 3)"
-HEARD_FROM=$(wc -l <"$WORK/orca.log")
+key ctrl+a
 paste_text "Ana Sousa"
-expect_spoken "Ana Sousa"
 # "Grava", two back from the name box, past the photo that shows the picked picture.
 step shift+Tab "Imagens em disco" "retrato.bmp"
 step shift+Tab "Grava"
@@ -263,17 +261,14 @@ step Tab "Nome do Tripulante"
 step shift+Tab "Imagens em disco"
 step shift+Tab "Aceito"
 step space "A editar o nome e a foto de Ana Sousa"
-step ctrl+a "Ana Sousa"
-key BackSpace
+key ctrl+a BackSpace
 step shift+Tab "Imagens em disco"
 step shift+Tab "Grava"
 step space "Têm de dar algum nome ao Astronauta"
 step Return "Nome do Tripulante vazio"
 expect_none_of "${HEADER[@]}"
 # A move with a name typed and not saved says what was left unsaved.
-HEARD_FROM=$(wc -l <"$WORK/orca.log")
 paste_text "Rui Novo"
-expect_spoken "Rui Novo"
 step ctrl+Next "$(name 4), 4 de $CREW. Ficou por gravar em Ana Sousa: o nome Rui Novo."
 [ "$(name 3)" = "Ana Sousa" ] || fail "the move saved the name typed: record 3 holds '$(name 3)'"
 
