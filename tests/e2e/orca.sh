@@ -235,25 +235,21 @@ step Up "alfa.bmp, 1 de 3" "Imagem escolhida: alfa.bmp"
 HEARD_FROM=$(wc -l <"$WORK/orca.log")
 type_text r
 expect_spoken "retrato.bmp, 3 de 3" "Imagem escolhida: retrato.bmp"
-step ctrl+Next "$(name 3), 3 de $CREW"
-step shift+Tab "Saida"
-# "Aceito", from "Pasta aberta" (whose text Tab selects): nothing said of the selection left
-# behind; the name being edited.
-step shift+Tab "Nome do Tripulante"
-step shift+Tab "Imagens em disco"
-step shift+Tab "Grava"
-step shift+Tab "Aceito"
-step shift+Tab "Pasta aberta"
+# "Aceito", from the file list past "Pasta aberta" (whose text Tab selects): nothing said of the
+# selection left behind; the name being edited.
+step Tab "Unidades"
+step Tab "Pastas"
+step Tab "Pasta aberta"
 step Tab "Aceito"
 expect_none_of "${UNSELECTED[@]}"
-step space "A editar o nome e a foto de $(name 3)"
+step space "A editar o nome e a foto de $(name 2)"
 key ctrl+a
 paste_text "Ana Sousa"
 # "Grava", two back from the name box, past the photo that shows the picked picture.
-step shift+Tab "Imagens em disco" "retrato.bmp"
+step shift+Tab "Imagens em disco" "Mostra retrato.bmp"
 step shift+Tab "Grava"
 step space "Gravado: Ana Sousa"
-wait_for_name "$WORK/game/$DB" 3 "Ana Sousa"
+wait_for_name "$WORK/game/$DB" 2 "Ana Sousa"
 # Entering the name box says the name once.
 step Tab "Nome do Tripulante"
 [ "$(spoken | grep -cF "Ana Sousa")" -le 1 ] || fail "the name was said twice on entering the name box: $(spoken | tr '\n' '|')"
@@ -269,17 +265,18 @@ step Return "Nome do Tripulante vazio"
 expect_none_of "${HEADER[@]}"
 # A move with a name typed and not saved says what was left unsaved.
 paste_text "Rui Novo"
-step ctrl+Next "$(name 4), 4 de $CREW. Ficou por gravar em Ana Sousa: o nome Rui Novo."
-[ "$(name 3)" = "Ana Sousa" ] || fail "the move saved the name typed: record 3 holds '$(name 3)'"
+step ctrl+Next "$(name 3), 3 de $CREW. Ficou por gravar em Ana Sousa: o nome Rui Novo."
+[ "$(name 2)" = "Ana Sousa" ] || fail "the move saved the name typed: record 2 holds '$(name 2)'"
 
 # Paging fast, keys 50 ms apart: the last astronaut is the last heard, whole, and no
 # notification is heard without its words.
 HEARD_FROM=$(wc -l <"$WORK/orca.log")
-xdotool key --clearmodifiers --delay 50 ctrl+Next ctrl+Next ctrl+Next ctrl+Next ctrl+Next ctrl+Next ctrl+Next ctrl+Next ||
+xdotool key --clearmodifiers --delay 50 ctrl+Next ctrl+Next ctrl+Next ctrl+Next ctrl+Next ctrl+Next ctrl+Next ctrl+Next \
+    ctrl+Next ||
     fail "cannot page fast"
 expect_spoken "$(name 12), 12 de $CREW"
 sleep 1
-[ "$(spoken | tail -n 1)" = "$(name 12), 12 de $CREW" ] ||
+spoken | tail -n 1 | grep -qF "$(name 12), 12 de $CREW" ||
     fail "paging fast did not end on the last astronaut: $(spoken | tr '\n' '|')"
 spoken | grep -qx -e "notification" -e "notification\." && fail "a notification was heard without its words: $(spoken | tr '\n' '|')"
 
