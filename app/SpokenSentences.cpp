@@ -117,8 +117,8 @@ QString pictureFromDiskDescription(const QString &picked, bool showsStoredPhoto)
     else
         shown = QStringLiteral("Sem imagem.");
     return shown
-        + QStringLiteral(" Escolha uma imagem na lista de ficheiros, ou largue ou cole (Ctrl+V) uma aqui; Grava "
-                         "guarda-a como foto do astronauta.");
+        + QStringLiteral(" A imagem escolhida na lista de ficheiros, ou largada ou colada (Ctrl+V) aqui, que Grava "
+                         "guarda como foto do astronauta.");
 }
 
 QString storedPhotoDescription(const QString &name, bool hasPhoto)
