@@ -66,7 +66,7 @@ QString editingSentence(const QString &name)
 
 QString savedSentence(const QString &name)
 {
-    return QStringLiteral("Gravado: %1").arg(name.trimmed().isEmpty() ? name : name.trimmed());
+    return QStringLiteral("Gravado: %1").arg(name.trimmed());
 }
 
 QString emptyNameSentence()

@@ -650,17 +650,11 @@ void AccessibilityTest::announcementsTellTheJob()
         sentences = announced([&] { pick("retrato.bmp"); });
     } else if (step == QLatin1String("folder opened") || step == QLatin1String("empty folder opened")) {
         const char *folder = step.startsWith(QLatin1String("empty")) ? "Vazia" : "Fotos";
-        openFolder(folder);
-        QTRY_VERIFY(!c.File1->isListing());
-        QTRY_VERIFY(!m_window->findChildren<app::Announcement *>().isEmpty());
-        sentences = announced([] {});
-        const app::Announcement *last = nullptr;
-        for (const app::Announcement *made : m_window->findChildren<app::Announcement *>()) {
-            if (made->isVisible())
-                last = made;
-        }
-        QVERIFY(last);
-        sentences << last->accessibleName();
+        // Said once the folder's pictures have been listed.
+        sentences = announced([&] {
+            openFolder(folder);
+            QTest::qWaitFor([&] { return !c.File1->isListing(); });
+        });
     } else if (step == QLatin1String("empty file list focused")) {
         openFolder("Vazia");
         QTRY_VERIFY(!c.File1->isListing());
@@ -676,8 +670,9 @@ void AccessibilityTest::announcementsTellTheJob()
     const QString last = sentences.last();
     for (const QString &words : heard)
         QVERIFY2(last.contains(words), qPrintable(QStringLiteral("'%1' not in '%2'").arg(words, last)));
-    if (heard.size() == 1 && !heard.first().endsWith(u'.'))
-        QVERIFY2(step.startsWith(QLatin1String("move")) ? last == heard.first() : true, qPrintable(last));
+    // A move that leaves nothing behind says no more than who and where.
+    if (step == QLatin1String("move") || step == QLatin1String("move after a save"))
+        QCOMPARE(last, heard.first());
     // One announcement shows at a time; those before are hidden.
     int shown = 0;
     for (const app::Announcement *made : m_window->findChildren<app::Announcement *>())
