@@ -4,9 +4,25 @@
 
 namespace app {
 
-AccessibleCaptionFrame::AccessibleCaptionFrame(CaptionFrame *frame)
-    : QAccessibleWidget(frame, QAccessible::Grouping, frame->caption())
+AccessibleCaptionFrame::AccessibleCaptionFrame(CaptionFrame *frame) : QAccessibleWidget(frame, QAccessible::Grouping)
 {
+}
+
+QString AccessibleCaptionFrame::text(QAccessible::Text type) const
+{
+    if (type != QAccessible::Name)
+        return QAccessibleWidget::text(type);
+    const QString given = frame()->accessibleName();
+    return given.isEmpty() ? spokenCaption(frame()->caption()) : given;
+}
+
+// A middle dot that sets words apart to the eye is a pause to the ear, not a "ponto centrado".
+QString AccessibleCaptionFrame::spokenCaption(const QString &caption)
+{
+    QString spoken = caption;
+    spoken.replace(QStringLiteral(" \u00B7 "), QStringLiteral(", "));
+    spoken.replace(QChar(0x00B7), u' ');
+    return spoken.simplified();
 }
 
 CaptionFrame *AccessibleCaptionFrame::frame() const

@@ -14,6 +14,11 @@ class AccessibleCaptionFrame : public QAccessibleWidget
 public:
     explicit AccessibleCaptionFrame(CaptionFrame *frame);
 
+    // The caption as it is read out.
+    static QString spokenCaption(const QString &caption);
+
+    // Named by its caption as read out, unless given a name.
+    QString text(QAccessible::Text type) const override;
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;

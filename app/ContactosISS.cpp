@@ -2,14 +2,19 @@
 
 #include "app/Announcement.h"
 #include "app/BusyCursor.h"
+#include "app/CaptionFrame.h"
 #include "app/CommandButton.h"
 #include "app/NavigatorBar.h"
 #include "app/PictureBox.h"
 #include "app/PictureFitter.h"
 #include "app/PictureTransfer.h"
+#include "app/SpokenSentences.h"
 #include "app/StandardError.h"
 #include "app/StoredPictures.h"
+#include "app/TextBoxFocus.h"
 #include "base/StartupTrace.h"
+#include "browser/DirectoryList.h"
+#include "browser/DriveList.h"
 #include "browser/FileList.h"
 #include "browser/MountTable.h"
 #include "browser/PhotoBrowser.h"
@@ -23,6 +28,8 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -40,6 +47,9 @@
 namespace app {
 
 namespace {
+
+// Long enough for a screen reader to have read an announcement after the next has come.
+constexpr int AnnouncementLifeMs = 10000;
 
 QImage decodeStored(const QByteArray &foto, qreal devicePixelRatio)
 {
@@ -59,18 +69,6 @@ QByteArray directoryBytes(const QString &directory)
     if (!error && directory == QDir::currentPath())
         return QByteArray(current.c_str());
     return QFile::encodeName(directory);
-}
-
-// What a move says to a player who does not see the window: who is shown, and where in the crew.
-QString moveSentence(const QString &name, qint64 place, qint64 count)
-{
-    QString sentence = name.trimmed();
-    if (place > 0) {
-        if (!sentence.isEmpty())
-            sentence += QStringLiteral(", ");
-        sentence += QStringLiteral("%1 de %2").arg(place).arg(count);
-    }
-    return sentence;
 }
 
 } // namespace
@@ -96,13 +94,17 @@ ContactosISS::ContactosISS(QWidget *parent) : QWidget(parent), m_fit(QGuiApplica
     // A picture dropped or pasted is fitted off this thread; a pick in the list or a move
     // drops it.
     m_fitter = new PictureFitter(this);
-    connect(m_fitter, &PictureFitter::taken, this,
-        [this](const pictures::PictureFile &picture) { putPicture(picture.bytes, picture.image); });
+    connect(m_fitter, &PictureFitter::taken, this, [this](const pictures::PictureFile &picture) {
+        putPicture(picture.bytes, picture.image);
+        pictureTaken(QStringLiteral("imagem colada ou largada"));
+    });
     connect(m_fitter, &PictureFitter::failed, this, &ContactosISS::reportRecoverable);
     connect(m_photoBrowser, &browser::PhotoBrowser::pictureLoaded, this, [this](const pictures::PictureFile &picture) {
         m_fitter->cancel();
         putPicture(picture.bytes, picture.image);
+        pictureTaken(QFile::decodeName(m_controls.File1->fileName()));
     });
+    connect(m_photoBrowser, &browser::PhotoBrowser::folderOpened, this, &ContactosISS::folderOpened);
     connect(m_photoBrowser, &browser::PhotoBrowser::pictureLoadFailed, this, &ContactosISS::File1_LoadFailed);
     // A drive or directory that cannot be read must not end the program and lose a pending edit.
     connect(m_photoBrowser, &browser::PhotoBrowser::browseFailed, this, &ContactosISS::reportRecoverable);
@@ -115,9 +117,13 @@ ContactosISS::ContactosISS(QWidget *parent) : QWidget(parent), m_fit(QGuiApplica
         target->installEventFilter(this);
     }
     m_controls.File1->setAcceptDrops(true);
-    for (QWidget *textBox : {m_controls.Text3, m_controls.Text1})
-        textBox->installEventFilter(this);
+    for (QLineEdit *textBox : {m_controls.Text3, m_controls.Text1})
+        new TextBoxFocus(textBox);
+    for (QWidget *control : {static_cast<QWidget *>(m_controls.Text3), static_cast<QWidget *>(m_controls.Text1),
+             static_cast<QWidget *>(m_controls.Dir1), static_cast<QWidget *>(m_controls.File1)})
+        control->installEventFilter(this);
     connect(new QShortcut(QKeySequence::Paste, this), &QShortcut::activated, this, &ContactosISS::pastePicture);
+    connect(new QShortcut(detailsKey(), this), &QShortcut::activated, this, &ContactosISS::announceDetails);
     m_controls.BotaoFecha->setFocus();
 }
 
@@ -153,6 +159,18 @@ bool ContactosISS::eventFilter(QObject *watched, QEvent *event)
         // Left unaccepted, the override lets the window's paste have the key.
         return static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)
             && !PictureTransfer::holdsText(QGuiApplication::clipboard()->mimeData());
+    case QEvent::FocusIn: {
+        // Told once the list's own focus has been, which a screen reader says first.
+        auto *list = qobject_cast<QListWidget *>(watched);
+        if (list && list->count() == 0) {
+            QMetaObject::invokeMethod(this, [this, list = QPointer<QListWidget>(list)] {
+                const bool listing = list == m_controls.File1 ? m_controls.File1->isListing() : m_controls.Dir1->isListing();
+                if (list && list->hasFocus() && list->count() == 0 && !listing)
+                    announce(emptyListSentence(list->accessibleName()));
+            }, Qt::QueuedConnection);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     default:
         return QWidget::eventFilter(watched, event);
     }
@@ -195,6 +213,26 @@ void ContactosISS::fitFrameToDesign()
         resize(*size);
 }
 
+void ContactosISS::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    // A screen reader presents the frame that holds the controls, its caption and the window's
+    // foot as the window first becomes active. Named as the application once the window has
+    // first given way to another (a message box, a menu), the frame is mere layout to it, so
+    // that coming back it says the window's title and the control with the focus, not all that
+    // again.
+    if (!isActiveWindow() && m_startTold)
+        m_controls.PainelEntrada->setAccessibleName(QCoreApplication::applicationName());
+    // After the window's title and the control with the focus, which a screen reader says as
+    // the window first becomes active: who is shown.
+    if (!isActiveWindow() || m_startTold)
+        return;
+    m_startTold = true;
+    QMetaObject::invokeMethod(this, [this] { announceMove({}); }, Qt::QueuedConnection);
+}
+
 void ContactosISS::fillBoundControls()
 {
     const std::optional<crew::CrewRecord> &record = m_navigator.current();
@@ -208,6 +246,42 @@ void ContactosISS::fillBoundControls()
         bound.label->setText(crew::textOf(shown, bound.field));
     m_fitter->cancel();
     m_pendingFoto.reset();
+    m_pendingFotoName.clear();
+    describePictures();
+}
+
+void ContactosISS::describePictures()
+{
+    const std::optional<crew::CrewRecord> &record = m_navigator.current();
+    const QString name = record ? record->nome : QString();
+    const bool hasPhoto = !m_controls.Image1->picture().isNull();
+    m_controls.Picture1->setAccessibleDescription(
+        pictureFromDiskDescription(m_pendingFoto ? m_pendingFotoName : QString(), hasPhoto));
+    m_controls.Image1->setAccessibleDescription(storedPhotoDescription(name, hasPhoto));
+}
+
+void ContactosISS::pictureTaken(const QString &name)
+{
+    m_pendingFotoName = name;
+    describePictures();
+    announce(pickedSentence(name));
+}
+
+void ContactosISS::folderOpened(const QByteArray &path, int pictures, const QString &drive)
+{
+    QString folder = QFileInfo(QFile::decodeName(path)).fileName();
+    if (folder.isEmpty())
+        folder = QFile::decodeName(path);
+    announce(folderSentence(drive, folder, pictures));
+}
+
+QString ContactosISS::unsavedChange() const
+{
+    const std::optional<crew::CrewRecord> &record = m_navigator.current();
+    if (!record)
+        return {};
+    const QString typed = m_controls.Text3->text();
+    return unsavedSentence(record->nome, typed, typed != record->nome, m_pendingFoto ? m_pendingFotoName : QString());
 }
 
 void ContactosISS::putPicture(const QByteArray &bytes, const QImage &image)
@@ -222,6 +296,8 @@ void ContactosISS::navigate(base::Error (crew::RecordNavigator::*step)())
 {
     if (m_ended)
         return;
+    // The move drops what was typed or picked for the record it leaves; the player hears what.
+    const QString unsaved = announcing() ? unsavedChange() : QString();
     base::Error error;
     {
         // Reading the next record waits while another program is writing the file.
@@ -232,21 +308,68 @@ void ContactosISS::navigate(base::Error (crew::RecordNavigator::*step)())
         reportUntrapped(error);
         return;
     }
-    announceMove();
+    announceMove(unsaved);
 }
 
 // Only to assistive technology, and only when some is listening: counting the crew reads the table.
-void ContactosISS::announceMove()
+void ContactosISS::announceMove(const QString &unsaved)
 {
-    if (!QAccessible::isActive() || !m_navigator.current())
+    if (!announcing() || !m_navigator.current())
         return;
     qint64 place = 0;
     qint64 count = 0;
     // Without its place (the file busy or gone), the name alone is said.
     if (m_navigator.position(&place, &count))
         place = 0;
-    delete m_announcement;
-    m_announcement = new Announcement(moveSentence(m_navigator.current()->nome, place, count), this);
+    QString sentence = moveSentence(m_navigator.current()->nome, place, count);
+    if (!unsaved.isEmpty())
+        sentence += QStringLiteral(". ") + unsaved;
+    announce(sentence);
+}
+
+QKeySequence ContactosISS::detailsKey()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_I);
+}
+
+QString ContactosISS::detailsSentence()
+{
+    if (!m_navigator.current())
+        return {};
+    qint64 place = 0;
+    qint64 count = 0;
+    if (m_navigator.position(&place, &count))
+        place = 0;
+    QString sentence = app::detailsSentence(*m_navigator.current(), place, count);
+    if (const QString unsaved = unsavedChange(); !unsaved.isEmpty())
+        sentence += u' ' + unsaved;
+    return sentence;
+}
+
+void ContactosISS::announceDetails()
+{
+    if (m_ended || !announcing())
+        return;
+    announce(detailsSentence());
+}
+
+bool ContactosISS::announcing() const
+{
+    return m_announcingAlways || QAccessible::isActive();
+}
+
+void ContactosISS::announce(const QString &sentence)
+{
+    if (!announcing() || sentence.isEmpty())
+        return;
+    // The one before is hidden, not deleted: a screen reader that has yet to read it, when
+    // moves come faster than it reads, would find it gone and say a notification with no words.
+    if (m_announcement) {
+        m_announcement->hide();
+        QTimer::singleShot(AnnouncementLifeMs, m_announcement.data(), &QObject::deleteLater);
+    }
+    m_announcement = new Announcement(sentence, this);
+    emit announced(sentence);
 }
 
 void ContactosISS::playClickCue()
@@ -283,6 +406,8 @@ void ContactosISS::cmdAdd_Click()
     m_controls.cmdUpdate->setEnabled(true);
     // Where a sighted player goes next, and where a blind one hears what "Aceito" did.
     m_controls.Text3->setFocus(Qt::OtherFocusReason);
+    const std::optional<crew::CrewRecord> &record = m_navigator.current();
+    announce(editingSentence(record ? record->nome : QString()));
 }
 
 void ContactosISS::cmdUpdate_Click()
@@ -318,6 +443,7 @@ void ContactosISS::cmdUpdate_Click()
             QMessageBox::Ok, this);
         box.exec();
         m_controls.Text3->setFocus();
+        announce(emptyNameSentence());
         return;
     }
     if (error) {
@@ -330,6 +456,7 @@ void ContactosISS::cmdUpdate_Click()
         return;
     }
     m_controls.cmdUpdate->setEnabled(false);
+    announce(savedSentence(m_nameToSave));
 }
 
 void ContactosISS::reportUntrapped(const base::Error &error)
@@ -353,6 +480,9 @@ void ContactosISS::File1_LoadFailed(const QString &fullName, const base::Error &
     writeToStandardError(
         QStringLiteral("%1: %2: erro %3: %4").arg(message, fullName).arg(error.number).arg(error.description));
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), message, QMessageBox::Ok, this);
+    // Heard with the file's name and why; seen as designed.
+    if (auto *text = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        text->setAccessibleName(loadFailedSentence(message, QFileInfo(fullName).fileName(), error.description));
     box.exec();
 }
 

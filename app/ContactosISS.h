@@ -49,12 +49,25 @@ public:
     // Puts a picture from disk into Picture1; "Grava" then stores its bytes.
     void putPicture(const QByteArray &bytes, const QImage &image);
 
+    // The key that says the shown astronaut, the place in the crew and every attribute, from
+    // any control: Ctrl+I, which neither the design nor Orca uses.
+    static QKeySequence detailsKey();
+    // What the details key says now.
+    QString detailsSentence();
+
+    // Makes announcements, and raises announced, even with no assistive technology listening,
+    // as a test listens.
+    void setAnnouncingAlways(bool always) { m_announcingAlways = always; }
+
 signals:
     // The program is to end with this status; the process entry quits on it.
     void programEnded(int exitCode);
+    // A sentence has been announced to assistive technology.
+    void announced(const QString &sentence);
 
 public slots:
     void BotaoFecha_Click();
+    void announceDetails();
     void cmdAdd_Click();
     void cmdUpdate_Click();
     void Data1_Reposition();
@@ -63,13 +76,23 @@ protected:
     // Drops onto the photo and the file list; a paste key in a text box, left to the window's
     // paste unless the clipboard holds text.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fillBoundControls();
     void navigate(base::Error (crew::RecordNavigator::*step)());
-    void announceMove();
+    void announceMove(const QString &unsaved);
+    bool announcing() const;
+    // Says sentence to assistive technology wherever the focus is, when some is listening.
+    void announce(const QString &sentence);
+    // What the shown record would lose by a move now: the name typed and the picture picked.
+    QString unsavedChange() const;
+    // A picture put into Picture1 by name (the file's, or how it came), told and described.
+    void pictureTaken(const QString &name);
+    void describePictures();
+    void folderOpened(const QByteArray &path, int pictures, const QString &drive);
     void playClickCue();
     void reportUntrapped(const base::Error &error);
     void reportRecoverable(const base::Error &error);
@@ -87,8 +110,13 @@ private:
     crew::RecordNavigator m_navigator;
     browser::PhotoBrowser *m_photoBrowser = nullptr;
     PictureFitter *m_fitter = nullptr;
-    QPointer<Announcement> m_announcement; // the last move's, to assistive technology
+    // The last announcement; those before it stay a while hidden, so that a screen reader
+    // behind on its events still finds each one's sentence.
+    QPointer<Announcement> m_announcement;
     std::optional<QByteArray> m_pendingFoto; // a picture put into Picture1 since the record became current
+    QString m_pendingFotoName; // and how it is called, the file's name where it came from one
+    bool m_startTold = false;
+    bool m_announcingAlways = false;
     QString m_nameToSave;
     QPixmap m_formPicture;
     bool m_ended = false;

@@ -2,6 +2,7 @@
 
 #include "browser/CurrentEntryFocus.h"
 #include "browser/DirectoryScanner.h"
+#include "browser/EntryPosition.h"
 #include "browser/ListColours.h"
 #include "browser/ListFiller.h"
 
@@ -61,6 +62,11 @@ DirectoryList::DirectoryList(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) { open(row(item)); });
     connect(m_filler, &ListFiller::finished, this, &DirectoryList::listed);
+    // The entry with the focus, named before its folder's subfolders came, is counted again.
+    connect(m_filler, &ListFiller::finished, this, [this] {
+        if (hasFocus())
+            nameWithPosition(this, currentRow(), spokenEntry(currentRow()));
+    });
 }
 
 void DirectoryList::setScanner(DirectoryScanner *scanner)
@@ -130,10 +136,48 @@ void DirectoryList::keyPressEvent(QKeyEvent *event)
     QListWidget::keyPressEvent(event);
 }
 
+void DirectoryList::keyboardSearch(const QString &search)
+{
+    // The entries are indented by their depth: the search looks past the indent.
+    m_typeAhead.search(this, search);
+}
+
+QString DirectoryList::spokenEntry(int row) const
+{
+    const QListWidgetItem *entry = item(row);
+    if (!entry)
+        return {};
+    if (row == m_ancestors.size() - 1)
+        return QStringLiteral("%1, pasta aberta").arg(entry->text().trimmed());
+    return entry->text().trimmed();
+}
+
+void DirectoryList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (hasFocus()) {
+        nameWithoutPosition(this, previous.row(), spokenEntry(previous.row()));
+        nameWithPosition(this, current.row(), spokenEntry(current.row()));
+    }
+    // A list view tells assistive technology that its current entry has the focus even when
+    // the list has not (a drive change moving the folder list), and a screen reader follows it
+    // there: only the list with the focus tells it.
+    if (hasFocus())
+        QListWidget::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
 void DirectoryList::focusInEvent(QFocusEvent *event)
 {
+    nameWithPosition(this, currentRow(), spokenEntry(currentRow()));
     QListWidget::focusInEvent(event);
     tellCurrentEntryAfterFocus(this);
+}
+
+void DirectoryList::focusOutEvent(QFocusEvent *event)
+{
+    nameWithoutPosition(this, currentRow(), spokenEntry(currentRow()));
+    QListWidget::focusOutEvent(event);
 }
 
 void DirectoryList::open(int row)

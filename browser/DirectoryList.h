@@ -1,10 +1,12 @@
 // Dir1: the current directory's ancestors down to it, then its subdirectories. A click selects
-// an entry; a double click or Enter opens it, which changes the path. Paths are native, as in
+// an entry; a double click or Enter opens it, which changes the path. Typing a folder's first
+// letters moves to it (TypeAhead); the entry with the focus is heard with its place (EntryPosition). Paths are native, as in
 // DirectoryScan.h: a directory is opened by its bytes whatever its name shows as.
 #pragma once
 
 #include "base/Error.h"
 #include "browser/DirectoryScan.h"
+#include "browser/TypeAhead.h"
 
 #include <QIcon>
 #include <QListWidget>
@@ -44,11 +46,16 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void keyboardSearch(const QString &search) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void open(int row);
     void showContents(const DirectoryContents &contents);
+    // The entry at row as it is heard: the folder's name, and whether it is the open one.
+    QString spokenEntry(int row) const;
 
     QByteArray m_path;
     QByteArrayList m_ancestors;
@@ -58,6 +65,7 @@ private:
     DirectoryScanner *m_scanner = nullptr;
     ListFiller *m_filler;
     bool m_scanning = false;
+    TypeAhead m_typeAhead;
 };
 
 } // namespace browser

@@ -2,6 +2,7 @@
 
 #include "browser/CurrentEntryFocus.h"
 #include "browser/DirectoryScanner.h"
+#include "browser/EntryPosition.h"
 #include "browser/ListColours.h"
 #include "browser/ListFiller.h"
 
@@ -26,6 +27,10 @@ FileList::FileList(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { emit fileClicked(nameAt(row(item))); });
     connect(m_filler, &ListFiller::finished, this, &FileList::listingDone);
+    connect(m_filler, &ListFiller::finished, this, [this] {
+        if (hasFocus() && currentItem())
+            nameWithPosition(this, currentRow(), currentItem()->text());
+    });
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &FileList::onDirectoryChanged);
 }
 
@@ -162,10 +167,41 @@ bool FileList::isListing() const
     return m_scanning || m_readingAgain || m_filler->isFilling();
 }
 
+void FileList::keyboardSearch(const QString &search)
+{
+    m_typeAhead.search(this, search);
+}
+
+void FileList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (hasFocus()) {
+        if (const QListWidgetItem *before = item(previous.row()))
+            nameWithoutPosition(this, previous.row(), before->text());
+        if (const QListWidgetItem *now = item(current.row()))
+            nameWithPosition(this, current.row(), now->text());
+    }
+    // A list view tells assistive technology that its current entry has the focus even when
+    // the list has not (a drive change moving the folder list), and a screen reader follows it
+    // there: only the list with the focus tells it.
+    if (hasFocus())
+        QListWidget::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
 void FileList::focusInEvent(QFocusEvent *event)
 {
+    if (const QListWidgetItem *now = currentItem())
+        nameWithPosition(this, currentRow(), now->text());
     QListWidget::focusInEvent(event);
     tellCurrentEntryAfterFocus(this);
+}
+
+void FileList::focusOutEvent(QFocusEvent *event)
+{
+    if (const QListWidgetItem *now = currentItem())
+        nameWithoutPosition(this, currentRow(), now->text());
+    QListWidget::focusOutEvent(event);
 }
 
 void FileList::keyPressEvent(QKeyEvent *event)

@@ -3,12 +3,15 @@
 // each row keeps the bytes its file is named by, whatever the name shows as. The list follows
 // its directory: files added to, removed from or renamed in it appear or leave, the selection
 // kept where its file still is; a directory that vanishes or can no longer be read reports
-// listingFailed, as setPath does, and is no longer followed, the list staying as it was.
+// listingFailed, as setPath does, and is no longer followed, the list staying as it was. Typing a
+// name's first letters moves to it (TypeAhead); the entry with the focus is heard with its place
+// (EntryPosition).
 #pragma once
 
 #include "base/Error.h"
 #include "browser/DirectoryScan.h"
 #include "browser/FilePattern.h"
+#include "browser/TypeAhead.h"
 
 #include <QByteArrayList>
 #include <QFileSystemWatcher>
@@ -56,7 +59,10 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void keyboardSearch(const QString &search) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void follow(const QByteArray &path);
@@ -74,6 +80,7 @@ private:
     bool m_scanning = false;
     bool m_readingAgain = false;
     bool m_changedWhileListing = false;
+    TypeAhead m_typeAhead;
 };
 
 } // namespace browser

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace browser {
 
 PhotoBrowser::PhotoBrowser(DriveList *drive1, DirectoryList *dir1, FileList *file1, QLineEdit *text1, QObject *parent)
@@ -23,6 +25,8 @@ PhotoBrowser::PhotoBrowser(DriveList *drive1, DirectoryList *dir1, FileList *fil
     m_file1->setScanner(scanner);
     connect(m_dir1, &DirectoryList::listingFailed, this, &PhotoBrowser::browseFailed);
     connect(m_file1, &FileList::listingFailed, this, &PhotoBrowser::browseFailed);
+    // A listing that failed opened nothing; a later one only brings the list up to date.
+    connect(m_file1, &FileList::listingFailed, this, [this] { m_opening = false; });
 }
 
 void PhotoBrowser::start(const QByteArray &directory, const QList<Drive> &drives)
@@ -37,19 +41,30 @@ void PhotoBrowser::start(const QByteArray &directory, const QList<Drive> &drives
     connect(m_drive1, &DriveList::driveChanged, this, &PhotoBrowser::onDriveChanged);
     connect(m_dir1, &DirectoryList::pathChanged, this, &PhotoBrowser::onDirectoryChanged);
     connect(m_file1, &FileList::fileClicked, this, &PhotoBrowser::onFileClicked);
+    connect(m_file1, &FileList::listed, this, &PhotoBrowser::onFilesListed);
 }
 
 void PhotoBrowser::onDriveChanged(const QString &mountPoint)
 {
     // A drive that cannot be read leaves the drive list on the one the directory list is on.
+    m_pickedDrive = m_drive1->currentText();
     if (!m_dir1->setPath(QFile::encodeName(mountPoint)))
         m_drive1->showDriveOf(QFile::decodeName(m_dir1->path()));
+    m_pickedDrive.clear();
 }
 
 void PhotoBrowser::onDirectoryChanged()
 {
-    m_file1->setPath(m_dir1->path());
+    m_opening = m_file1->setPath(m_dir1->path());
+    m_openingDrive = m_pickedDrive;
     m_text1->setText(QFile::decodeName(m_file1->path()));
+}
+
+void PhotoBrowser::onFilesListed()
+{
+    if (!std::exchange(m_opening, false))
+        return;
+    emit folderOpened(m_file1->path(), m_file1->count(), std::exchange(m_openingDrive, QString()));
 }
 
 void PhotoBrowser::onFileClicked(const QByteArray &fileName)

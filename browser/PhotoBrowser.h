@@ -35,17 +35,26 @@ signals:
     void pictureLoadFailed(const QString &fullName, const base::Error &error);
     // A drive or directory could not be read; the lists stay on the last path that could be.
     void browseFailed(const base::Error &error);
+    // A directory the user opened, or a drive the user picked, has been listed: its path, the
+    // number of pictures in the file list, and the drive as the drive list shows it when a drive
+    // change opened it (empty otherwise).
+    void folderOpened(const QByteArray &path, int pictures, const QString &drive);
 
 private:
     void onDriveChanged(const QString &mountPoint);
     void onDirectoryChanged();
     void onFileClicked(const QByteArray &fileName);
+    void onFilesListed();
 
     DriveList *m_drive1;
     DirectoryList *m_dir1;
     FileList *m_file1;
     QLineEdit *m_text1;
     bool m_started = false;
+    // Whether the file list's next listing is of a directory just opened, and the drive picked for it.
+    bool m_opening = false;
+    QString m_pickedDrive;
+    QString m_openingDrive;
 };
 
 } // namespace browser

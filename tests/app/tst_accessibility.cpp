@@ -14,6 +14,8 @@
 #include "app/WindowDesign.h"
 #include "browser/DirectoryList.h"
 #include "browser/DriveList.h"
+#include "browser/FileList.h"
+#include "MessageBoxWatcher.h"
 #include "sound/SoundCues.h"
 
 #include <QAccessible>
@@ -21,6 +23,12 @@
 #include <QAccessibleInterface>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,8 +157,19 @@ private slots:
     void announcementsShowAsNotifications();
     void aceitoTakesTheFocusToTheNameBox();
     void listsTellTheirValue();
+    void announcementsTellTheJob_data();
+    void announcementsTellTheJob();
+    void photoBoxesSayWhatTheyShow();
+    void aPictureThatDoesNotLoadIsHeardByName();
+    void typeAheadFindsAnEntry_data();
+    void typeAheadFindsAnEntry();
+    void listEntryWithTheFocusTellsItsPlace();
 
 private:
+    QStringList announced(const std::function<void()> &step);
+    void pick(const char *fileName);
+    void openFolder(const char *folder);
+
     std::unique_ptr<app::ContactosISS> m_window;
     QTemporaryDir m_dir;
 };
@@ -158,20 +177,35 @@ private:
 void AccessibilityTest::initTestCase()
 {
     app::setUpApplication();
-    QVERIFY(createCrewDatabase(m_dir.filePath(QStringLiteral("stshv11.avm")),
-        {{QStringLiteral("Ana"), {}, QStringLiteral("Piloto"), 1000},
-            {QStringLiteral("Bruno"), {}, QStringLiteral("Médico"), 2500},
-            {QStringLiteral("Carla"), {}, QStringLiteral("Geóloga"), 800}}));
+    // Pictures to pick, one that does not load, a folder of pictures and an empty one.
+    QImage picture(21, 13, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QVERIFY(picture.save(m_dir.filePath(QStringLiteral("retrato.bmp")), "BMP"));
+    QFile broken(m_dir.filePath(QStringLiteral("quebrada.bmp")));
+    QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("BM not a picture") > 0);
+    broken.close();
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Fotos")) && QDir(m_dir.path()).mkpath(QStringLiteral("Vazia")));
+    QVERIFY(picture.save(m_dir.filePath(QStringLiteral("Fotos/alfa.bmp")), "BMP"));
 }
 
 void AccessibilityTest::init()
 {
+    // A fresh crew for each test: some save.
+    for (const char *file : {"stshv11.avm", "stshv11.avm.bak"})
+        QFile::remove(m_dir.filePath(QString::fromLatin1(file)));
+    QVERIFY(createCrewDatabase(m_dir.filePath(QStringLiteral("stshv11.avm")),
+        {{QStringLiteral("Ana"), {}, QStringLiteral("Piloto"), 1000},
+            {QStringLiteral("Bruno"), {}, QStringLiteral("Médico"), 2500},
+            {QStringLiteral("Carla"), {}, QStringLiteral("Geóloga"), 800}}));
     m_window = std::make_unique<app::ContactosISS>();
     m_window->start(m_dir.path());
     QVERIFY(!m_window->ended());
+    m_window->setAnnouncingAlways(true);
     m_window->show();
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    // The start's announcement made.
+    QTRY_VERIFY(m_window->isActiveWindow() && !m_window->findChildren<app::Announcement *>().isEmpty());
 }
 
 void AccessibilityTest::cleanup()
@@ -201,7 +235,8 @@ void AccessibilityTest::controlsNamesAndRoles_data()
     row("cmdUpdate", QAccessible::PushButton, "Grava");
     row("BotaoFecha", QAccessible::PushButton, "Saida");
     row("Data1", QAccessible::ToolBar, "Ver Astronautas na Estação");
-    row("PainelEntrada", QAccessible::Grouping, "zylcrew · editor da tripulação da ISS para o jogo ZYL");
+    // Its caption's middle dot is a pause to the ear ("ponto centrado" to a screen reader).
+    row("PainelEntrada", QAccessible::Grouping, "zylcrew, editor da tripulação da ISS para o jogo ZYL");
     row("Label14", QAccessible::StaticText, "Profissão: Piloto", "Label6");
     row("Label12", QAccessible::StaticText, "Valor do Contrato: 1000", "Label2");
     row("Label15", QAccessible::StaticText, "Status A: 3", "Label9");
@@ -648,6 +683,258 @@ void AccessibilityTest::listsTellTheirValue()
             open << folders->child(index)->text(QAccessible::Name);
     }
     QCOMPARE(open, QStringList{QDir(m_dir.path()).dirName() + QStringLiteral(", pasta aberta")});
+}
+
+
+QStringList AccessibilityTest::announced(const std::function<void()> &step)
+{
+    QStringList sentences;
+    const QMetaObject::Connection heard =
+        connect(m_window.get(), &app::ContactosISS::announced, this, [&](const QString &sentence) { sentences << sentence; });
+    step();
+    QCoreApplication::processEvents();
+    disconnect(heard);
+    return sentences;
+}
+
+void AccessibilityTest::pick(const char *fileName)
+{
+    browser::FileList *list = m_window->controls().File1;
+    QTRY_VERIFY(!list->isListing() && list->count() > 0);
+    const QList<QListWidgetItem *> found = list->findItems(QString::fromLatin1(fileName), Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(found.first()).center());
+}
+
+void AccessibilityTest::openFolder(const char *folder)
+{
+    browser::DirectoryList *list = m_window->controls().Dir1;
+    QTRY_VERIFY(!list->isListing());
+    const QList<QListWidgetItem *> found = list->findItems(QString::fromLatin1(folder), Qt::MatchEndsWith);
+    QCOMPARE(found.size(), 1);
+    list->setFocus();
+    list->setCurrentItem(found.first());
+    QTest::keyClick(list, Qt::Key_Return);
+}
+
+// What the player hears at each step of the job, wherever the focus is: the words of the
+// announcement each step makes.
+void AccessibilityTest::announcementsTellTheJob_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QStringList>("heard");
+
+    const auto row = [](const char *step, QStringList heard) { QTest::newRow(step) << QString::fromLatin1(step) << heard; };
+    row("details key from the name box",
+        {"Ana, 1 de 3. Profissão: Piloto. Valor do Contrato: 1000. Status A: 3. Status B: Em órbita. "
+         "Area: Módulo Destiny. Saude: 87.5. Stress: 12. Fadiga: 40."});
+    row("details key from the file list", {"Ana, 1 de 3. Profissão: Piloto."});
+    row("details key with a name typed", {"Ana, 1 de 3. Profissão: Piloto.", "Ficou por gravar em Ana: o nome Rita Nova."});
+    row("aceito", {"A editar o nome e a foto de Ana; Grava guarda."});
+    row("grava", {"Gravado: Ana Sousa"});
+    row("empty name refused", {"Nome do Tripulante vazio"});
+    row("move", {"Bruno, 2 de 3"});
+    row("move with a name typed", {"Bruno, 2 de 3. Ficou por gravar em Ana: o nome Rita Nova."});
+    row("move with the name cleared", {"Bruno, 2 de 3. Ficou por gravar em Ana: o nome apagado."});
+    row("move with a picture picked", {"Bruno, 2 de 3. Ficou por gravar em Ana: a foto retrato.bmp."});
+    row("move after a save", {"Bruno, 2 de 3"});
+    row("picture picked", {"Imagem escolhida: retrato.bmp"});
+    row("folder opened", {"Pasta Fotos, 1 imagem"});
+    row("empty folder opened", {"Pasta Vazia, nenhuma imagem"});
+    row("empty file list focused", {"Ficheiros de imagem: lista vazia"});
+}
+
+void AccessibilityTest::announcementsTellTheJob()
+{
+    QFETCH(QString, step);
+    QFETCH(QStringList, heard);
+
+    const app::WindowDesign &c = m_window->controls();
+    MessageBoxWatcher watcher;
+    const auto next = [&c] { c.Data1->click(app::NavigatorBar::Next); };
+    const auto details = [](QWidget *from) {
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_I, Qt::ControlModifier);
+    };
+    QStringList sentences;
+    if (step == QLatin1String("details key from the name box")) {
+        sentences = announced([&] { details(c.Text3); });
+    } else if (step == QLatin1String("details key from the file list")) {
+        sentences = announced([&] { details(c.File1); });
+    } else if (step == QLatin1String("details key with a name typed")) {
+        c.Text3->setText(QStringLiteral("Rita Nova"));
+        sentences = announced([&] { details(c.Text3); });
+    } else if (step == QLatin1String("aceito")) {
+        sentences = announced([&] { QTest::mouseClick(c.cmdAdd, Qt::LeftButton); });
+    } else if (step == QLatin1String("grava")) {
+        QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+        c.Text3->setText(QStringLiteral("Ana Sousa"));
+        sentences = announced([&] { QTest::mouseClick(c.cmdUpdate, Qt::LeftButton); });
+    } else if (step == QLatin1String("empty name refused")) {
+        QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+        c.Text3->clear();
+        sentences = announced([&] { QTest::mouseClick(c.cmdUpdate, Qt::LeftButton); });
+        QCOMPARE(watcher.boxes().size(), 1);
+        QCOMPARE(m_window->focusWidget(), c.Text3);
+    } else if (step == QLatin1String("move")) {
+        sentences = announced(next);
+    } else if (step == QLatin1String("move with a name typed")) {
+        c.Text3->setText(QStringLiteral("Rita Nova"));
+        sentences = announced(next);
+    } else if (step == QLatin1String("move with the name cleared")) {
+        c.Text3->clear();
+        sentences = announced(next);
+    } else if (step == QLatin1String("move with a picture picked")) {
+        pick("retrato.bmp");
+        sentences = announced(next);
+    } else if (step == QLatin1String("move after a save")) {
+        QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+        pick("retrato.bmp");
+        QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+        QVERIFY(!c.cmdUpdate->isEnabled());
+        sentences = announced(next);
+    } else if (step == QLatin1String("picture picked")) {
+        sentences = announced([&] { pick("retrato.bmp"); });
+    } else if (step == QLatin1String("folder opened") || step == QLatin1String("empty folder opened")) {
+        const char *folder = step.startsWith(QLatin1String("empty")) ? "Vazia" : "Fotos";
+        // Said once the folder's pictures have been listed.
+        sentences = announced([&] {
+            openFolder(folder);
+            QTest::qWaitFor([&] { return !c.File1->isListing(); });
+        });
+    } else if (step == QLatin1String("empty file list focused")) {
+        openFolder("Vazia");
+        QTRY_VERIFY(!c.File1->isListing());
+        c.Text3->setFocus();
+        sentences = announced([&] {
+            c.File1->setFocus();
+            QCoreApplication::processEvents();
+        });
+    } else {
+        QFAIL("no such step");
+    }
+    QVERIFY2(!sentences.isEmpty(), "nothing announced");
+    const QString last = sentences.last();
+    for (const QString &words : heard)
+        QVERIFY2(last.contains(words), qPrintable(QStringLiteral("'%1' not in '%2'").arg(words, last)));
+    // A move that leaves nothing behind says no more than who and where.
+    if (step == QLatin1String("move") || step == QLatin1String("move after a save"))
+        QCOMPARE(last, heard.first());
+    // One announcement shows at a time; those before are hidden.
+    int shown = 0;
+    for (const app::Announcement *made : m_window->findChildren<app::Announcement *>())
+        shown += made->isVisible() ? 1 : 0;
+    QCOMPARE(shown, 1);
+}
+
+// The photo boxes keep their names and say in their descriptions what they show.
+void AccessibilityTest::photoBoxesSayWhatTheyShow()
+{
+    const app::WindowDesign &c = m_window->controls();
+    QAccessibleInterface *fromDisk = QAccessible::queryAccessibleInterface(c.Picture1);
+    QAccessibleInterface *stored = QAccessible::queryAccessibleInterface(c.Image1);
+    QVERIFY2(fromDisk->text(QAccessible::Description).startsWith(QLatin1String("Sem imagem.")),
+        qPrintable(fromDisk->text(QAccessible::Description)));
+    QCOMPARE(stored->text(QAccessible::Description), QStringLiteral("Ana não tem foto guardada."));
+
+    QTest::mouseClick(c.cmdAdd, Qt::LeftButton);
+    pick("retrato.bmp");
+    QVERIFY2(fromDisk->text(QAccessible::Description).startsWith(QLatin1String("Mostra retrato.bmp")),
+        qPrintable(fromDisk->text(QAccessible::Description)));
+    QCOMPARE(stored->text(QAccessible::Description), QStringLiteral("Ana não tem foto guardada."));
+
+    QTest::mouseClick(c.cmdUpdate, Qt::LeftButton);
+    QVERIFY2(fromDisk->text(QAccessible::Description).startsWith(QLatin1String("Mostra a foto guardada")),
+        qPrintable(fromDisk->text(QAccessible::Description)));
+    QCOMPARE(stored->text(QAccessible::Description), QStringLiteral("A foto guardada de Ana."));
+    QCOMPARE(fromDisk->text(QAccessible::Name), QStringLiteral("Imagens em disco"));
+    QCOMPARE(stored->text(QAccessible::Name), QStringLiteral("Fotos em arquivo"));
+}
+
+// The box shows the design's words; what is heard of it names the file and why.
+void AccessibilityTest::aPictureThatDoesNotLoadIsHeardByName()
+{
+    QString shownText;
+    QString heardText;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        shownText = box->text();
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            heardText = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+        box->button(QMessageBox::Ok)->click();
+    });
+    look.start(10);
+    pick("quebrada.bmp");
+    QCOMPARE(shownText, QStringLiteral("Não encontra o Ficheiro *.BMP"));
+    QVERIFY2(heardText.startsWith(QStringLiteral("Não encontra o Ficheiro *.BMP quebrada.bmp não abre.")), qPrintable(heardText));
+}
+
+void AccessibilityTest::typeAheadFindsAnEntry_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");
+
+    // The folders are indented by their depth.
+    QTest::newRow("folder by its first letter") << "Dir1" << "V" << "Vazia";
+    QTest::newRow("folder in lower case") << "Dir1" << "f" << "Fotos";
+    QTest::newRow("folder by more letters") << "Dir1" << "Vaz" << "Vazia";
+    QTest::newRow("file by its first letter") << "File1" << "r" << "retrato.bmp";
+    QTest::newRow("no match moves nothing") << "Dir1" << "x" << "";
+}
+
+void AccessibilityTest::typeAheadFindsAnEntry()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+
+    auto *view = m_window->findChild<QListWidget *>(list);
+    QVERIFY(view);
+    QTRY_VERIFY(m_window->controls().Dir1->count() > 0 && !m_window->controls().Dir1->isListing());
+    QTRY_VERIFY(!m_window->controls().File1->isListing());
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    const int before = view->currentRow();
+    MessageBoxWatcher watcher;
+    QTest::keyClicks(view, typed);
+    if (found.isEmpty()) {
+        QCOMPARE(view->currentRow(), before);
+        return;
+    }
+    QVERIFY(view->currentItem());
+    QCOMPARE(view->currentItem()->text().trimmed(), found);
+    QVERIFY(watcher.boxes().isEmpty());
+}
+
+// While the list has the focus its current entry is named with its place ("Fotos, 5 de 6");
+// the entry left and, once the focus has gone, the current one, by their names alone.
+void AccessibilityTest::listEntryWithTheFocusTellsItsPlace()
+{
+    browser::DirectoryList *folders = m_window->controls().Dir1;
+    QTRY_VERIFY(!folders->isListing());
+    const int open = folders->currentRow();
+    const int count = folders->count();
+    QVERIFY(open >= 0 && open + 1 < count);
+    const auto nameOf = [folders](int row) {
+        return QAccessible::queryAccessibleInterface(folders)->child(row)->text(QAccessible::Name);
+    };
+    const QString openName = QDir(m_dir.path()).dirName() + QStringLiteral(", pasta aberta");
+    QCOMPARE(nameOf(open), openName);
+    folders->setFocus();
+    QTRY_VERIFY(folders->hasFocus());
+    QCOMPARE(nameOf(open), QStringLiteral("%1, %2 de %3").arg(openName).arg(open + 1).arg(count));
+    QTest::keyClick(folders, Qt::Key_Down);
+    QCOMPARE(folders->currentRow(), open + 1);
+    const QString next = folders->item(open + 1)->text().trimmed();
+    QCOMPARE(nameOf(open + 1), QStringLiteral("%1, %2 de %3").arg(next).arg(open + 2).arg(count));
+    QCOMPARE(nameOf(open), openName);
+    m_window->controls().Text3->setFocus();
+    QTRY_VERIFY(!folders->hasFocus());
+    QCOMPARE(nameOf(open + 1), next);
 }
 
 ZYL_TEST_MAIN(AccessibilityTest)

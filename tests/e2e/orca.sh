@@ -1,12 +1,23 @@
 #!/bin/bash
-# With Orca, the screen reader, as a blind player uses the editor: under openbox, on the test's
-# own session and accessibility buses, Orca (speech off, each utterance in its debug log) hears
-# a table of key presses, each within 10 seconds: the window and "Saida" at the start, a move
-# with Ctrl+PgDown from "Saida" and from the name box ("NAME, N de 4"), the Tab stops by their
-# captions with the drive shown and the open folder, "Aceito" taking the focus to the name box,
-# "Imagens em disco" and back without the frame again, the title read without its padding,
-# Ctrl+Left and Ctrl+Right through the name from its end (which once froze the editor for good)
-# and back, and moves afterwards: the program still answers, and "Saida" ends it.
+# With Orca, the screen reader, as a blind player does the whole job with the keys alone: under
+# openbox, on the test's own session and accessibility buses, Orca (speech off, each utterance in
+# its debug log) hears a table of steps, each heard within 10 seconds:
+# - the start: the window's title, "Saida" and the astronaut shown with the place in the crew;
+# - moves with Ctrl+PgDown from "Saida", the lists and the name box ("NAME, N de 12"), and the
+#   details key (Ctrl+I) with every attribute, from any control;
+# - the Tab stops by their captions, an empty file list said to be empty, the drive box picking
+#   a drive (named, with the folder it opened) and back, the folders typed ahead down to the
+#   game folder and into its picture folder (the number of pictures said), a picture typed ahead
+#   and picked ("Imagem escolhida"), the place in a list while arrowing ("2 de 3");
+# - a picture that does not load, heard with its file's name; "Aceito" (the name being edited),
+#   a name typed, "Grava" ("Gravado: NAME", stored), the empty-name refusal and the empty box
+#   said after it, a move with a name typed and not saved (what was left unsaved);
+# - the title read without its padding, Ctrl+Left and Ctrl+Right through the name from its end
+#   (which once froze the editor for good), and paging fast (keys 50 ms apart) ending on the
+#   last astronaut heard whole;
+# and never: text said to be unselected on leaving a text box, the name twice on entering the
+# name box, the frame's middle dot, the frame's caption or the window's foot again after a
+# message box closes, a notification heard without its words. "Saida" ends the program.
 NEEDS_DISPLAY=no
 source "$(dirname "$0")/lib.sh" "$@"
 command -v orca >/dev/null || skip "orca is not installed"
@@ -14,11 +25,16 @@ command -v orca >/dev/null || skip "orca is not installed"
 pgrep -u "$(id -u)" -x orca >/dev/null && skip "another Orca runs for this user"
 
 own_display_with_window_manager
-make_game_dir "$WORK/game" 4
-# A picture to pick, which the file list names as it takes the focus.
-if command -v convert >/dev/null; then
-    convert -size 30x20 xc:'#3366CC' -type TrueColor "BMP3:$WORK/game/retrato.bmp" || fail "cannot write retrato.bmp"
-fi
+CREW=12
+make_game_dir "$WORK/game" "$CREW"
+command -v convert >/dev/null || skip "convert (ImageMagick) is not installed"
+# A picture to pick, which the file list names as it takes the focus; a folder of pictures, one
+# of which does not load, and an empty folder.
+mkdir -p "$WORK/game/Fotos" "$WORK/game/Vazia" || fail "cannot make the picture folders"
+for picture in game/retrato.bmp game/Fotos/alfa.bmp game/Fotos/retrato.bmp; do
+    convert -size 30x20 xc:'#3366CC' -type TrueColor "BMP3:$WORK/$picture" || fail "cannot write $picture"
+done
+printf 'BM not a picture' >"$WORK/game/Fotos/quebrada.bmp"
 private_accessibility_bus
 
 # Orca in English, so that its own words (roles, keys) are known; the program's are Portuguese.
@@ -102,13 +118,17 @@ expect_spoken "Aplicação desenvolvida para o Jogo ZYL ver.: 1.1 - 1.2 ou CE" "
 
 name() { name_of "$WORK/game/$DB" "$1"; }
 third=$(name 3)
-step ctrl+Next "$(name 2), 2 de 4"
+# After the title and the focus, who is shown.
+expect_spoken "$(name 1), 1 de $CREW"
+step ctrl+Next "$(name 2), 2 de $CREW"
 step Tab "Ficheiros de imagem"
 [ -e "$WORK/game/retrato.bmp" ] && expect_spoken "retrato.bmp"
 step Tab "Unidades combo box"
 # Its value: the game folder's drive, by its mount point (and label).
 expect_utterance_from "$(df --output=target "$WORK/game" | tail -n 1)" "Unidades combo box "
-step Tab "Pastas" "game, pasta aberta"
+# The open folder with its place among the game folder's ancestors and its two folders.
+depth=$(($(printf %s "$WORK/game" | tr -cd / | wc -c) + 1))
+step Tab "Pastas" "game, pasta aberta, $depth de $((depth + 2))"
 step Tab "Pasta aberta"
 step Tab "Aceito"
 step space "Nome do Tripulante"
@@ -129,7 +149,7 @@ until sed -n "$((HEARD_FROM + 1)),\$p" "$WORK/orca.log" |
     sleep 0.1
 done
 # The move leaves the caret at the end of the new name.
-step ctrl+Next "$third, 3 de 4"
+step ctrl+Next "$third, 3 de $CREW"
 # By the word from the end of the name, where the editor once froze for good. Orca says the
 # word, or, when the caret's move reaches it before the key that made it (Orca hears both at
 # once), what lies at the caret: either way the editor has answered.
@@ -138,8 +158,131 @@ step_one_of ctrl+Left "$last" "${last:0:1}"
 # And back to the end, where the same race leaves Orca saying the word, "blank" or nothing; the
 # moves after it are heard, so the editor still answers.
 key ctrl+Right
-step ctrl+Home "$(name 1), 1 de 4"
-step ctrl+End "$(name 4), 4 de 4"
+step ctrl+Home "$(name 1), 1 de $CREW"
+step ctrl+End "$(name "$CREW"), $CREW de $CREW"
+
+# expect_none_of WORDS...: nothing Orca said since the last step holds any of WORDS.
+expect_none_of() {
+    local words
+    for words in "$@"; do
+        spoken | grep -qF -- "$words" && fail "Orca said '$words': $(spoken | tr '\n' '|')"
+    done
+    return 0
+}
+# The frame's caption and the window's foot, which a message box closing must not bring back.
+HEADER=("editor da tripulação" "Personalize com esta aplicação" "Para alterar e gravar")
+# Orca's words for a selection dropped as the focus leaves a text box.
+UNSELECTED=("unselected" "Selection removed" "selection removed")
+
+# The details key, from the name box: every attribute with its caption.
+step ctrl+i "$(name "$CREW"), $CREW de $CREW. Profissão: " "Valor do Contrato: " "Status A: " "Status B: " \
+    "Area: " "Saude: " "Stress: " "Fadiga: "
+# From "Saida", Tab to the folder list, through the file list and the drive box.
+step ctrl+Home "$(name 1), 1 de $CREW"
+step Tab "Saida"
+step Tab "Ficheiros de imagem"
+step Tab "Unidades"
+drive=$(df --output=target "$WORK/game" | tail -n 1)
+# Down on the closed drive box picks the next drive, if there is one, and Up the game's again:
+# each named, with the folder it opened and its pictures.
+HEARD_FROM=$(wc -l <"$WORK/orca.log")
+key Down
+if timeout 10 bash -c 'until grep -qF "Unidade " <(sed -n "$1,\$p" "$2"); do sleep 0.1; done' _ "$((HEARD_FROM + 1))" "$WORK/orca.log"; then
+    expect_spoken "Unidade " " imagem"
+    step Up "Unidade $drive"
+    # Back down to the game folder, each folder found by typing its name.
+    step Tab "Pastas"
+    below=${WORK#"${drive%/}"}
+    IFS=/ read -r -a folders <<<"${below#/}/game"
+    for folder in "${folders[@]}"; do
+        [ -n "$folder" ] || continue
+        HEARD_FROM=$(wc -l <"$WORK/orca.log")
+        type_text "$folder"
+        expect_spoken "$folder, "
+        step Return "Pasta $folder, "
+    done
+else
+    step Tab "Pastas"
+fi
+# Type-ahead to "Vazia", whose file list is said to be empty.
+HEARD_FROM=$(wc -l <"$WORK/orca.log")
+type_text V
+expect_spoken "Vazia, $((depth + 2)) de $((depth + 2))"
+step Return "Pasta Vazia, nenhuma imagem"
+step shift+Tab "Unidades"
+step shift+Tab "Ficheiros de imagem: lista vazia"
+# Back to "game" and into "Fotos", by typing; paging from the folder list.
+step Tab "Unidades"
+step Tab "Pastas"
+HEARD_FROM=$(wc -l <"$WORK/orca.log")
+type_text g
+expect_spoken "game, $depth de "
+step Return "Pasta game, 1 imagem"
+HEARD_FROM=$(wc -l <"$WORK/orca.log")
+type_text F
+expect_spoken "Fotos, $((depth + 1)) de $((depth + 2))"
+step Return "Pasta Fotos, 3 imagens"
+step ctrl+Next "$(name 2), 2 de $CREW"
+# The pictures: the place while arrowing, a picture that does not load heard with its name while
+# the box says what the design says, and the header not again once it has closed.
+step shift+Tab "Unidades"
+step shift+Tab "Ficheiros de imagem" "alfa.bmp, 1 de 3"
+# The box comes up as the focus moves, and Orca, already in the box, reads the entry after it.
+step Down "Não encontra o Ficheiro *.BMP quebrada.bmp não abre."
+step Return "quebrada.bmp, 2 de 3"
+expect_none_of "${HEADER[@]}"
+step Up "alfa.bmp, 1 de 3" "Imagem escolhida: alfa.bmp"
+HEARD_FROM=$(wc -l <"$WORK/orca.log")
+type_text r
+expect_spoken "retrato.bmp, 3 de 3" "Imagem escolhida: retrato.bmp"
+# "Aceito", from the file list past "Pasta aberta" (whose text Tab selects): nothing said of the
+# selection left behind; the name being edited.
+step Tab "Unidades"
+step Tab "Pastas"
+step Tab "Pasta aberta"
+step Tab "Aceito"
+expect_none_of "${UNSELECTED[@]}"
+step space "A editar o nome e a foto de $(name 2)"
+key ctrl+a
+paste_text "Ana Sousa"
+# "Grava", two back from the name box, past the photo that shows the picked picture.
+step shift+Tab "Imagens em disco" "Mostra retrato.bmp"
+step shift+Tab "Grava"
+step space "Gravado: Ana Sousa"
+wait_for_name "$WORK/game/$DB" 2 "Ana Sousa"
+# Entering the name box says the name once.
+step Tab "Nome do Tripulante"
+[ "$(spoken | grep -cF "Ana Sousa")" -le 1 ] || fail "the name was said twice on entering the name box: $(spoken | tr '\n' '|')"
+# The empty-name refusal, the box's message heard, and the empty name box said after it.
+step shift+Tab "Imagens em disco"
+step shift+Tab "Aceito"
+step space "A editar o nome e a foto de Ana Sousa"
+key ctrl+a BackSpace
+step shift+Tab "Imagens em disco"
+step shift+Tab "Grava"
+step space "Têm de dar algum nome ao Astronauta"
+step Return "Nome do Tripulante vazio"
+expect_none_of "${HEADER[@]}"
+# A move with a name typed and not saved says what was left unsaved.
+paste_text "Rui Novo"
+step ctrl+Next "$(name 3), 3 de $CREW. Ficou por gravar em Ana Sousa: o nome Rui Novo."
+[ "$(name 2)" = "Ana Sousa" ] || fail "the move saved the name typed: record 2 holds '$(name 2)'"
+
+# Paging fast, keys 50 ms apart: the last astronaut is the last heard, whole, and no
+# notification is heard without its words.
+HEARD_FROM=$(wc -l <"$WORK/orca.log")
+xdotool key --clearmodifiers --delay 50 ctrl+Next ctrl+Next ctrl+Next ctrl+Next ctrl+Next ctrl+Next ctrl+Next ctrl+Next \
+    ctrl+Next ||
+    fail "cannot page fast"
+expect_spoken "$(name 12), 12 de $CREW"
+sleep 1
+spoken | tail -n 1 | grep -qF "$(name 12), 12 de $CREW" ||
+    fail "paging fast did not end on the last astronaut: $(spoken | tr '\n' '|')"
+spoken | grep -qx -e "notification" -e "notification\." && fail "a notification was heard without its words: $(spoken | tr '\n' '|')"
+
+# Never, from the start: the middle dot of the frame's caption.
+HEARD_FROM=0
+expect_none_of "·" "middle dot"
 
 click_control BotaoFecha
 wait_app 10

@@ -52,7 +52,7 @@ grep -q '^focused' "$WORK/heard" && fail "a move moved the focus: $(cat "$WORK/h
 timeout 60 /usr/bin/python3 "$(dirname "$0")/screen_reader_events.py" states >"$WORK/states" 2>"$WORK/states.log" ||
     fail "reading the controls' states: $(cat "$WORK/states.log")"
 for line in "window frame: Aplicação desenvolvida para o Jogo ZYL ver.: 1.1 - 1.2 ou CE" \
-    "drive selected: 1" "folder game, pasta aberta" "'Imagens em disco' in: zylcrew · editor da tripulação da ISS para o jogo ZYL" \
+    "drive selected: 1" "folder game, pasta aberta" "'Imagens em disco' in: zylcrew, editor da tripulação da ISS para o jogo ZYL" \
     "showing image: Imagens em disco" "showing image: Fotos em arquivo" "showing label: Profissão: $(sql "$WORK/game/$DB" "SELECT Profissao FROM Disponiveis WHERE rowid = 1" | tr -d "'")"; do
     grep -qxF -- "$line" "$WORK/states" || fail "not told: '$line'; told: $(cat "$WORK/states")"
 done
