@@ -800,7 +800,7 @@ void AccessibilityTest::announcementsTellTheJob()
         // Said once the folder's pictures have been listed.
         sentences = announced([&] {
             openFolder(folder);
-            QTest::qWaitFor([&] { return !c.File1->isListing(); });
+            QVERIFY(QTest::qWaitFor([&] { return !c.File1->isListing(); }));
         });
     } else if (step == QLatin1String("empty file list focused")) {
         openFolder("Vazia");
