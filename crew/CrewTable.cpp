@@ -44,13 +44,29 @@ base::Error CrewTable::save(CrewRecord *record, const QString &nome, const QByte
     CrewRecord saved;
     base::Error error = m_writer.update(*record, &nome, foto, &saved);
     if (!error)
-        error = m_connection.commit();
+        error = commit();
     if (error) {
-        m_connection.rollback();
+        rollback();
         return error;
     }
     *record = std::move(saved);
     return {};
+}
+
+base::Error CrewTable::commit()
+{
+    const base::Error error = m_connection.commit();
+    if (error)
+        m_writer.abandon();
+    else
+        m_writer.kept();
+    return error;
+}
+
+void CrewTable::rollback()
+{
+    m_connection.rollback();
+    m_writer.abandon();
 }
 
 } // namespace crew

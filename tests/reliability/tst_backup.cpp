@@ -92,6 +92,8 @@ private slots:
     void fileInTheWayIsNamedAndNeverWritten();
     void unsoundCrewFileIsNotCopied_data();
     void unsoundCrewFileIsNotCopied();
+    void refusedSaveLeavesNoCopy_data();
+    void refusedSaveLeavesNoCopy();
     void raceForThePartFileWritesNothingOutside();
     void leftoverPartFileAtStart_data();
     void leftoverPartFileAtStart();
@@ -157,6 +159,8 @@ void BackupTest::fileInTheWayIsNamedAndNeverWritten_data()
     QTest::newRow("backup: a link to nothing outside the folder") << Backup << "link:nothing" << "ligação simbólica";
     QTest::newRow("backup: a link to a copy of the crew outside") << Backup << "link:crew" << "ligação simbólica";
     QTest::newRow("backup: a link to a text file outside") << Backup << "link:text" << "ligação simbólica";
+    QTest::newRow("backup: a hard link to the crew file") << Backup << "hard link:crew" << "é o próprio ficheiro 'stshv11.avm' com outro nome";
+    QTest::newRow("backup: a hard link to a copy of the crew outside") << Backup << "hard link:copy" << "uma ligação física";
     QTest::newRow("backup: a text file") << Backup << "text" << "não é uma base de dados";
     QTest::newRow("backup: a database without the crew table") << Backup << "other table" << "não tem a tabela 'Disponiveis'";
     QTest::newRow("backup: a copy cut short") << Backup << "cut short" << "danificado";
@@ -201,6 +205,11 @@ void BackupTest::fileInTheWayIsNamedAndNeverWritten()
         }
         if (thing.startsWith(QLatin1String("link:")))
             QVERIFY(QFile::link(target, inTheWay));
+        if (thing == QLatin1String("hard link:copy"))
+            QVERIFY(QFile::copy(path, target));
+        if (thing.startsWith(QLatin1String("hard link:")))
+            QVERIFY(::link(QFile::encodeName(thing.endsWith(QLatin1String("crew")) ? path : target).constData(),
+                        QFile::encodeName(inTheWay).constData()) == 0);
     };
 
     MessageBoxWatcher watcher;
@@ -287,6 +296,44 @@ void BackupTest::unsoundCrewFileIsNotCopied()
     QVERIFY2(text.contains(QStringLiteral("vazio ou danificado")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("não foi feita a cópia de segurança e nada foi gravado")), qPrintable(text));
     QCOMPARE(fileBytes(path), before);
+    QCOMPARE(QDir(game.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{Database});
+}
+
+void BackupTest::refusedSaveLeavesNoCopy_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what another program does while the editor shows the first record
+    QTest::addColumn<QString>("told");
+
+    QTest::newRow("the crew file replaced by a copy of itself") << "replaced" << "foi substituído";
+    QTest::newRow("the record shown changed") << "UPDATE Disponiveis SET Stress = 1 WHERE rowid = 1" << "outro programa alterou";
+    QTest::newRow("the record shown deleted") << "DELETE FROM Disponiveis WHERE rowid = 1" << "outro programa alterou ou apagou";
+}
+
+void BackupTest::refusedSaveLeavesNoCopy()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, told);
+
+    QTemporaryDir game;
+    const QString path = game.filePath(Database);
+    QVERIFY(createCrewDatabase(path, crewOf(20, 24)));
+    MessageBoxWatcher watcher;
+    auto window = startWindow(game.path());
+    QVERIFY(window);
+    QVERIFY(!window->ended());
+    if (meanwhile == QLatin1String("replaced")) {
+        QVERIFY(QFile::copy(path, game.filePath(QStringLiteral("novo"))));
+        QVERIFY(::rename(QFile::encodeName(game.filePath(QStringLiteral("novo"))).constData(), QFile::encodeName(path).constData()) == 0);
+    } else {
+        QVERIFY(exec(path, meanwhile));
+    }
+    const QStringList before = query(path, NamesQuery);
+    saveName(*window, QStringLiteral("Nova"));
+
+    QCOMPARE(watcher.boxes().size(), 1);
+    QVERIFY2(watcher.boxes().first().text.contains(told), qPrintable(watcher.boxes().first().text));
+    QCOMPARE(query(path, NamesQuery), before);
+    // Nothing was written, so no copy was left for it.
     QCOMPARE(QDir(game.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{Database});
 }
 
