@@ -773,23 +773,28 @@ void TripulacaoTest::concurrentImportsEndSound()
 
 void TripulacaoTest::exportToAReadOnlyFileSystemSaysSo()
 {
-    if (::geteuid() != 0)
-        QSKIP("mounting a read-only file system needs root");
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        QSKIP("mounting a read-only file system needs root and unshare");
     makeThreeAstronauts();
-    const QString readOnly = gamePath(QStringLiteral("so-leitura"));
-    QVERIFY(QDir().mkpath(readOnly));
-    QProcess mount;
-    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("ro,size=1m"),
-                                             QStringLiteral("zylcrew-test"), readOnly});
-    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
-        QSKIP("no tmpfs can be mounted here");
-    const Run result = run(m_game->path(), {QStringLiteral("exportar"), QStringLiteral("so-leitura/saida/tripulacao")});
-    QProcess::execute(QStringLiteral("umount"), {readOnly});
-    QCOMPARE(result.exitCode, 1);
-    QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro 75: "))
-            && result.err.contains(QStringLiteral("'so-leitura/saida/tripulacao': está num disco ou sistema de ficheiros só de leitura")),
-        qPrintable(result.err));
-    QVERIFY2(!result.err.contains(QStringLiteral("não encontrado")), qPrintable(result.err));
+    QVERIFY(QDir().mkpath(gamePath(QStringLiteral("so-leitura"))));
+    // In a mount namespace of the run's own, so that the mount goes with it whatever happens.
+    QProcess process;
+    process.setWorkingDirectory(m_game->path());
+    process.start(QStringLiteral("unshare"),
+        {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("mount -t tmpfs -o ro,size=1m zylcrew-test so-leitura 2>/dev/null || exit 77; "
+                           "exec \"$0\" exportar so-leitura/saida/tripulacao"),
+            QStringLiteral(TRIPULACAO)});
+    QVERIFY(process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit);
+    if (process.exitCode() == 77)
+        QSKIP("no mount namespace or tmpfs here");
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(isOneLine(err) && err.contains(QStringLiteral("erro 75: "))
+            && err.contains(QStringLiteral("'so-leitura/saida/tripulacao': está num disco ou sistema de ficheiros só de leitura")),
+        qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("não encontrado")), qPrintable(err));
+    QCOMPARE(QDir(gamePath(QStringLiteral("so-leitura"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TripulacaoTest::unwrittenColumnsAreComparedNeverWritten()
