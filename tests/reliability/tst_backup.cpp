@@ -404,6 +404,8 @@ void BackupTest::leftoverPartFileAtStart_data()
     QTest::newRow("a link to a file outside") << "link" << false;
     QTest::newRow("a directory") << "directory" << false;
     QTest::newRow("half a copy of another user's") << "other user's" << false;
+    // Another program (an import) is writing its copy there: the part file is held locked.
+    QTest::newRow("a copy being written") << "being written" << false;
 }
 
 void BackupTest::leftoverPartFileAtStart()
@@ -437,11 +439,19 @@ void BackupTest::leftoverPartFileAtStart()
         if (thing == QLatin1String("other user's"))
             QVERIFY(::chown(QFile::encodeName(part).constData(), 65534, 65534) == 0);
     }
+    QProcess writer;
+    if (thing == QLatin1String("being written")) {
+        writer.start(QStringLiteral("flock"), {QStringLiteral("--exclusive"), part, QStringLiteral("cat")});
+        QVERIFY(writer.waitForStarted());
+        QTest::qWait(300);
+    }
     const QStringList gameBefore = inventory(game.path());
     const QStringList outsideBefore = inventory(outside.path());
 
     MessageBoxWatcher watcher;
     auto window = startWindow(game.path());
+    writer.closeWriteChannel();
+    writer.waitForFinished(10000);
     QVERIFY(window);
     QVERIFY(!window->ended());
     QVERIFY(watcher.boxes().isEmpty());
