@@ -1,6 +1,7 @@
 #include "companion/CrewImport.h"
 
 #include "base/InputFile.h"
+#include "base/SystemError.h"
 #include "companion/CrewColumns.h"
 #include "companion/CsvReader.h"
 #include "companion/PrintableText.h"
@@ -119,7 +120,7 @@ base::Error CrewImport::run(const QString &gameDirectory, const QString &csvPath
         return error;
     QFile csvFile;
     if (!csvFile.open(csvDescriptor.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return base::makeError(base::FileAccess, {m_fileName});
+        return base::fileAccessError(m_fileName, csvFile.errorString());
 
     m_records.reset();
     if (const base::Error error = m_table.open(gameDirectory))

@@ -1,5 +1,6 @@
 #include "companion/CsvReader.h"
 
+#include "base/SystemError.h"
 #include "companion/CsvWriter.h"
 
 #include <QIODevice>
@@ -182,7 +183,7 @@ base::Error CsvReader::read(const RowHandler &handler)
     for (;;) {
         const qint64 got = m_device->read(chunk.data(), ChunkSize);
         if (got < 0) {
-            error = base::makeError(base::FileAccess, {m_fileName});
+            error = base::fileAccessError(m_fileName, m_device->errorString());
             break;
         }
         if (got == 0)

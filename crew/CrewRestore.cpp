@@ -166,7 +166,7 @@ base::Error CrewRestore::restore(const QString &gameDirectory, QString *keptName
     // The copy, held for reading until it has been put back, so that it cannot change meanwhile.
     struct stat info {};
     if (!folder.status(copyName.constData(), false, &info))
-        return base::makeError(errno == ENOENT ? base::FileNotFound : base::FileAccess, {copyPath});
+        return base::systemError(errno, copyPath);
     Connection copy;
     if (S_ISREG(info.st_mode)) {
         int rc = copy.open(folder, copyName.constData(), SQLITE_OPEN_READWRITE);
@@ -218,7 +218,7 @@ base::Error CrewRestore::restore(const QString &gameDirectory, QString *keptName
         if (exists) {
             kept = freeKeptName(folder);
             if (!folder.renameNoReplace(database, kept.constData()))
-                return base::makeError(base::FileAccess, {databasePath});
+                return base::systemError(errno, databasePath);
         }
         Connection created;
         int rc = created.open(folder, database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

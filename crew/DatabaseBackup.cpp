@@ -85,7 +85,7 @@ base::Error checkExisting(const GameFolder &folder)
 {
     struct stat info {};
     if (!folder.status(BackupName.constData(), false, &info))
-        return base::makeError(base::FileAccess, {folder.displayName(BackupName.constData())});
+        return base::systemError(errno, folder.displayName(BackupName.constData()));
     if (const base::Error why = DatabaseBackup::checkCopy(folder, BackupName.constData()))
         return inTheWay(folder, BackupName, why.description);
     return {};
@@ -295,7 +295,7 @@ base::Error DatabaseBackup::ensure(const CrewConnection &connection, std::option
     if (folder.status(BackupName.constData(), false, &info))
         return checkExisting(folder);
     if (errno != ENOENT)
-        return base::makeError(base::FileAccess, {folder.displayName(BackupName.constData())});
+        return base::systemError(errno, folder.displayName(BackupName.constData()));
     bool taken = false;
     const base::Error error = writeCopy(connection, connection.handle(), BackupName, &taken);
     // Another program made a ".bak" in the meantime: it counts if it is sound.
