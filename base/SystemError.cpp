@@ -14,8 +14,10 @@ Error systemError(int number, const QString &shown, PathRole role)
         return makeError(role == PathRole::File ? FileNotFound : PathNotFound, {shown});
     case EACCES:
     case EPERM:
-    case EROFS:
         return makeError(PermissionDenied, {shown});
+    case EROFS:
+        // No permission the player could give would help: the disk itself takes no writes.
+        return fileAccessError(shown, QStringLiteral("está num disco ou sistema de ficheiros só de leitura"));
     case ENOSPC:
     case EDQUOT:
     case EFBIG:

@@ -16,7 +16,7 @@ enum class PathRole { File, Folder };
 
 // The error of a failed system call on the path shown as shown: FileNotFound or PathNotFound,
 // PermissionDenied, DiskFull, DiskNotReady, DeviceUnavailable, PathTooLong, OutOfMemory, or
-// FileAccess for anything else.
+// FileAccess for anything else, with the reason: a read-only file system is named as such.
 Error systemError(int number, const QString &shown, PathRole role = PathRole::File);
 
 // What a file that is not a regular one is, in words that follow its name: "é um FIFO".

@@ -40,7 +40,8 @@ const char HelpText[] =
     "                        Grava os nomes e as fotos do ficheiro nos registos que o\n"
     "                        rowid indica, todos ou nenhum, com as regras do botão\n"
     "                        \"Grava\". As outras colunas são comparadas, nunca gravadas.\n"
-    "  repor                 Repõe a cópia \"stshv11.avm.bak\" como \"stshv11.avm\"; o\n"
+    "  repor [--aceitar-vazia]\n"
+    "                        Repõe a cópia \"stshv11.avm.bak\" como \"stshv11.avm\"; o\n"
     "                        ficheiro actual fica ao lado, com um nome novo.\n"
     "  ajustar IMAGEM SAIDA.bmp [--modo=cobrir|conter]\n"
     "                        Ajusta uma imagem (JPEG, PNG, GIF, BMP, ICO, WMF ou outra que\n"
@@ -48,6 +49,8 @@ const char HelpText[] =
     "\n"
     "Opções:\n"
     "  --verificar           Com importar: diz o que mudaria e não grava nada.\n"
+    "  --aceitar-vazia       Com repor: repõe a cópia mesmo que não tenha nenhum\n"
+    "                        astronauta (sem esta opção, uma cópia vazia é recusada).\n"
     "  --modo=cobrir         Com ajustar: a imagem enche a caixa e o que sobra, igual dos\n"
     "                        dois lados, fica de fora (o modo por omissão).\n"
     "  --modo=conter         Com ajustar: a imagem inteira, centrada sobre preto.\n"
@@ -63,7 +66,7 @@ struct Command {
 constexpr Command Commands[] = {
     {"exportar", 1, "exportar PASTA"},
     {"importar", 1, "importar FICHEIRO.csv [--verificar]"},
-    {"repor", 0, "repor"},
+    {"repor", 0, "repor [--aceitar-vazia]"},
     {"ajustar", 2, "ajustar IMAGEM SAIDA.bmp [--modo=cobrir|conter]"},
 };
 
@@ -116,6 +119,11 @@ int runImport(const QString &gameDirectory, const QString &csvPath, bool verify,
     if (error)
         return failure(error, QStringLiteral(" Nada foi gravado."));
     const CrewImport::Summary &summary = import.summary();
+    if (summary.skipped > 0)
+        out << QStringLiteral("%1 linhas estão como foram exportadas, mas os seus registos mudaram depois da exportação: "
+                              "ficaram como estão.")
+                   .arg(summary.skipped)
+            << '\n';
     if (summary.differences > 0)
         out << QStringLiteral("%1 valores de colunas que não se gravam diferem da base de dados (ver acima).")
                    .arg(summary.differences)
@@ -127,10 +135,11 @@ int runImport(const QString &gameDirectory, const QString &csvPath, bool verify,
     return Success;
 }
 
-int runRestore(const QString &gameDirectory, QTextStream &out)
+int runRestore(const QString &gameDirectory, bool acceptEmpty, QTextStream &out)
 {
     QString kept;
-    if (const base::Error error = crew::CrewRestore::restore(gameDirectory, &kept))
+    const auto emptyCopy = acceptEmpty ? crew::CrewRestore::EmptyCopy::Restore : crew::CrewRestore::EmptyCopy::Refuse;
+    if (const base::Error error = crew::CrewRestore::restore(gameDirectory, &kept, emptyCopy))
         return failure(error, QStringLiteral(" Nada foi alterado."));
     const QString database = QString::fromLatin1(crew::CrewTable::DatabaseName);
     out << QStringLiteral("A cópia '%1' foi reposta como '%2'.").arg(crew::DatabaseBackup::backupPath(database), database);
@@ -168,7 +177,7 @@ int checkedOutput(int status, QTextStream &out)
     return status;
 }
 
-int runCommand(const QString &name, const QStringList &positional, bool verify, pictures::PhotoFit fit,
+int runCommand(const QString &name, const QStringList &positional, bool verify, bool acceptEmpty, pictures::PhotoFit fit,
                const QString &gameDirectory, QTextStream &out)
 {
     if (name == QLatin1StringView("exportar"))
@@ -176,7 +185,7 @@ int runCommand(const QString &name, const QStringList &positional, bool verify, 
     if (name == QLatin1StringView("importar"))
         return runImport(gameDirectory, positional[1], verify, out);
     if (name == QLatin1StringView("repor"))
-        return runRestore(gameDirectory, out);
+        return runRestore(gameDirectory, acceptEmpty, out);
     return runAdjust(positional[1], positional[2], fit, out);
 }
 
@@ -195,7 +204,8 @@ int runCommandLine(const QStringList &arguments, const QString &gameDirectory)
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version"), QStringLiteral("versao")}, QString());
     const QCommandLineOption verify(QStringLiteral("verificar"), QString());
     const QCommandLineOption mode(QStringLiteral("modo"), QString(), QStringLiteral("modo"));
-    parser.addOptions({help, version, verify, mode});
+    const QCommandLineOption acceptEmpty(QStringLiteral("aceitar-vazia"), QString());
+    parser.addOptions({help, version, verify, mode, acceptEmpty});
     if (!parser.parse(QStringList{QString::fromLatin1(ProgramName)} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
@@ -228,6 +238,8 @@ int runCommandLine(const QStringList &arguments, const QString &gameDirectory)
     if (parser.isSet(verify) && name != QLatin1StringView("importar"))
         return usageError(QStringLiteral("--verificar só serve com importar."));
 
+    if (parser.isSet(acceptEmpty) && name != QLatin1StringView("repor"))
+        return usageError(QStringLiteral("--aceitar-vazia só serve com repor."));
     if (parser.isSet(mode) && name != QLatin1StringView("ajustar"))
         return usageError(QStringLiteral("--modo só serve com ajustar."));
     pictures::PhotoFit fit = pictures::PhotoFit::Cover;
@@ -240,7 +252,7 @@ int runCommandLine(const QStringList &arguments, const QString &gameDirectory)
     }
 
     try {
-        return checkedOutput(runCommand(name, positional, parser.isSet(verify), fit, gameDirectory, out), out);
+        return checkedOutput(runCommand(name, positional, parser.isSet(verify), parser.isSet(acceptEmpty), fit, gameDirectory, out), out);
     } catch (const std::bad_alloc &) {
         return outOfMemory();
     }

@@ -50,13 +50,28 @@ void writeHeader(CsvWriter *csv)
 // Rows are written out in blocks of this size.
 constexpr qsizetype WriteBlockBytes = 64 * 1024;
 
+// Makes each missing folder of path in turn; a folder that cannot be made is told with the
+// system's own reason (a read-only disk, no permission), not as a path not found.
+base::Error makeFolders(const QByteArray &path, const QString &shown)
+{
+    for (qsizetype end = path.indexOf('/', 1); ; end = path.indexOf('/', end + 1)) {
+        const QByteArray prefix = end < 0 ? path : path.first(end);
+        if (!prefix.isEmpty() && ::mkdir(prefix.constData(), 0777) != 0 && errno != EEXIST)
+            return base::systemError(errno, shown, base::PathRole::Folder);
+        if (end < 0)
+            return {};
+    }
+}
+
 // The export folder, made if need be: the player's path, links on the way followed.
 base::Error openTarget(const QString &target, base::FileDescriptor *folder)
 {
     const QByteArray path = QFile::encodeName(target);
     base::Error error = base::openFolder(path, folder);
-    if (error.number == base::PathNotFound && QDir().mkpath(target))
-        error = base::openFolder(path, folder);
+    if (error.number == base::PathNotFound) {
+        if (const base::Error made = makeFolders(path, QDir::toNativeSeparators(target)); made.number != base::PathNotFound)
+            error = made ? made : base::openFolder(path, folder);
+    }
     struct stat status {};
     if (error && ::stat(path.constData(), &status) == 0 && !S_ISDIR(status.st_mode))
         return base::wrongKindOfFile(QDir::toNativeSeparators(target), status.st_mode);

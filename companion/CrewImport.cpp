@@ -1,12 +1,16 @@
 #include "companion/CrewImport.h"
 
 #include "base/InputFile.h"
+#include "base/SystemError.h"
 #include "companion/CrewColumns.h"
 #include "companion/CsvReader.h"
 #include "companion/PrintableText.h"
 #include "companion/ProgressLine.h"
 #include "crew/DatabaseBackup.h"
+#include "crew/ExportedRecord.h"
+#include "crew/GameFolder.h"
 #include "crew/RecordFingerprint.h"
+#include "crew/SqliteError.h"
 #include "pictures/PictureDecoder.h"
 #include "pictures/PictureFile.h"
 
@@ -103,6 +107,11 @@ base::Error CrewImport::run(const QString &gameDirectory, const QString &csvPath
     m_mode = mode;
     m_summary = {};
     m_headerRead = false;
+    m_fatal = false;
+    m_refused = 0;
+    m_refusals.clear();
+    m_firstRefusal = {};
+    m_memoError = {};
     m_fileName = QDir::toNativeSeparators(csvPath);
     m_csvDir = QFileInfo(csvPath).absoluteDir();
     base::FileDescriptor csvDescriptor;
@@ -111,33 +120,57 @@ base::Error CrewImport::run(const QString &gameDirectory, const QString &csvPath
         return error;
     QFile csvFile;
     if (!csvFile.open(csvDescriptor.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return base::makeError(base::FileAccess, {m_fileName});
+        return base::fileAccessError(m_fileName, csvFile.errorString());
 
     m_records.reset();
     if (const base::Error error = m_table.open(gameDirectory))
         return error;
     const auto intent = mode == Mode::Apply ? crew::CrewBatch::Intent::Writing : crew::CrewBatch::Intent::Reading;
-    // As the editor does at start-up: a part file of an interrupted backup copy is in the way.
-    if (intent == crew::CrewBatch::Intent::Writing)
+    if (intent == crew::CrewBatch::Intent::Writing) {
+        if (!m_table.folder().lockAgainstOtherWriters())
+            return crew::GameFolder::otherWriterError(m_table.filePath());
+        // As the editor does at start-up: a part file of an interrupted backup copy is in the way.
         crew::DatabaseBackup::removeLeftover(m_table.folder());
+    }
     if (const base::Error error = m_batch.begin(intent))
         return error;
     m_records = std::make_unique<crew::CrewStream>(m_table);
 
+    m_memo.open(m_table.folder());
+
     CsvReader reader(&csvFile, m_fileName);
     ProgressLine progress(mode == Mode::Apply ? QStringLiteral("A importar") : QStringLiteral("A verificar"));
+    // A refused row is told and the reading goes on, so that every refused row is told at once;
+    // nothing is then written.
     const base::Error error = reader.read([&](const CsvRow &row) {
         progress.update(reader.position(), size, m_summary.rows);
-        return m_headerRead ? applyRow(row) : readHeader(row);
+        if (!m_headerRead)
+            return readHeader(row);
+        const base::Error refused = applyRow(row);
+        if (!refused || m_fatal)
+            return refused;
+        m_records->release();
+        refuse(refused);
+        return base::Error{};
     });
     progress.finish();
     m_records->release();
-    if (error)
-        return error;
+    if (error || m_refused)
+        return finish(error);
     if (!m_headerRead)
-        return formatError(1, QStringLiteral("o ficheiro está vazio."));
-    if (mode == Mode::Apply)
-        return m_batch.commit();
+        return finish(formatError(1, QStringLiteral("o ficheiro está vazio.")));
+    if (mode == Mode::Verify)
+        return {};
+    if (const base::Error committed = m_batch.commit())
+        return committed;
+    if (!m_memoError)
+        m_memoError = m_memo.commit();
+    if (m_memoError)
+        *m_report << QStringLiteral("Aviso: o que esta importação gravou não ficou lembrado em '%1' (%2). Se editar de novo as "
+                                    "linhas agora gravadas e voltar a importar este ficheiro, elas serão recusadas: exporte de "
+                                    "novo antes.")
+                         .arg(m_table.folder().displayName(crew::ImportMemo::FileName), m_memoError.description)
+                  << '\n';
     return {};
 }
 
@@ -154,6 +187,9 @@ base::Error CrewImport::readHeader(const CsvRow &row)
         known << QString::fromLatin1(crew::fieldName(field));
     known << QString::fromLatin1(FotoColumn) << QString::fromLatin1(FingerprintColumn);
     for (int index = 0; index < row.size(); ++index) {
+        if (!utf8Text(row.field(index)))
+            return formatError(row.line(), QStringLiteral("o ficheiro não está em UTF-8 (estará em Windows-1252 ou ISO-8859-1?): %1")
+                                               .arg(CsvReader::notUtf8Advice()));
         const QString name = QString::fromUtf8(row.field(index)).trimmed();
         int *slot = nullptr;
         std::optional<crew::CrewStream::Field> compared;
@@ -188,18 +224,31 @@ base::Error CrewImport::readHeader(const CsvRow &row)
     return {};
 }
 
-base::Error CrewImport::checkIdentity(const CsvRow &row, const crew::CrewRecord &record, bool *identified) const
+bool CrewImport::isAsExported(const CsvRow &row, const std::vector<crew::StoredField> &now, const QString &photoPath)
 {
-    *identified = false;
-    if (m_fingerprint < 0 || row.field(m_fingerprint).trimmed().isEmpty())
-        return {};
-    if (row.field(m_fingerprint).trimmed().compare(crew::recordFingerprint(record.stored), Qt::CaseInsensitive) != 0)
-        return atLine(row.line(), base::Error{base::DatabaseFailure,
-            QStringLiteral("o registo %1 mudou depois de o ficheiro ser exportado (outro programa alterou-o, ou apagou-o e deu o "
-                           "seu rowid a outro astronauta), por isso esta linha já não é dele. Exporte de novo e refaça as "
-                           "alterações.").arg(record.bookmark)});
-    *identified = true;
-    return {};
+    std::vector<crew::StoredField> exported = now;
+    if (m_nome >= 0)
+        exported[std::size_t(crew::Field::Nome)] = crew::fieldFromText(row.field(m_nome), now[std::size_t(crew::Field::Nome)], m_records->text(crew::CrewStream::Nome));
+    if (m_foto >= 0) {
+        QByteArray photo;
+        // Read as the picture loader reads, so that a FIFO in a photo's place is never waited on.
+        if (!photoPath.isEmpty()
+            && base::readInput(QFile::encodeName(m_csvDir.filePath(photoPath)), pictures::MaxPictureFileBytes, base::Links::Follow, &photo))
+            return false;
+        exported[std::size_t(crew::Field::Foto)] = crew::photoFromFile(photoPath.isEmpty() ? nullptr : &photo, now[std::size_t(crew::Field::Foto)]);
+    }
+    for (const ComparedColumn &column : std::as_const(m_compared))
+        exported[std::size_t(column.field)] = crew::fieldFromText(row.field(column.index), now[std::size_t(column.field)], m_records->text(column.field));
+    return row.field(m_fingerprint).trimmed().compare(crew::recordFingerprint(exported), Qt::CaseInsensitive) == 0;
+}
+
+base::Error CrewImport::conflict(const CsvRow &row, crew::Bookmark bookmark) const
+{
+    return atLine(row.line(), base::Error{base::DatabaseFailure,
+        QStringLiteral("o registo %1 mudou depois de o ficheiro ser exportado (no editor, no jogo ou noutra importação, ou foi "
+                       "apagado e o seu rowid dado a outro astronauta), e esta linha também foi alterada, por isso não se sabe "
+                       "qual das duas alterações vale. Exporte de novo e refaça nele as alterações desta linha.")
+            .arg(bookmark)});
 }
 
 base::Error CrewImport::compare(const CsvRow &row, crew::Bookmark bookmark, bool identified)
@@ -245,7 +294,7 @@ base::Error CrewImport::applyRow(const CsvRow &row)
                                      .arg(shown(QString::fromUtf8(row.field(m_rowid)))));
     qint64 earlier = 0;
     if (const base::Error error = m_batch.claim(*rowid, line, &earlier))
-        return atLine(line, error);
+        return fatal(atLine(line, error));
     if (earlier)
         return formatError(line, QStringLiteral("o registo %1 aparece nas linhas %2 e %3; cada registo só pode aparecer uma vez.")
                                      .arg(*rowid).arg(earlier).arg(line));
@@ -254,7 +303,7 @@ base::Error CrewImport::applyRow(const CsvRow &row)
     // The stored values are compared as bytes, as they are; only what changes is decoded.
     bool found = false;
     if (const base::Error error = m_records->seek(*rowid, &found))
-        return atLine(line, error);
+        return fatal(atLine(line, error));
     if (!found)
         return atLine(line, base::makeError(base::InvalidBookmark, {QString::number(*rowid), QString::fromLatin1(crew::CrewSchema::TableName)}));
     // The row as read is its stored fields, which the save checks; read before the texts below,
@@ -262,9 +311,11 @@ base::Error CrewImport::applyRow(const CsvRow &row)
     crew::CrewRecord asRead;
     asRead.bookmark = *rowid;
     asRead.stored = m_records->storedFields();
-    bool identified = false;
-    if (const base::Error error = checkIdentity(row, asRead, &identified))
-        return error;
+    // The row was exported with the record's fingerprint as it was then.
+    const QByteArrayView exported = m_fingerprint >= 0 ? row.field(m_fingerprint).trimmed() : QByteArrayView();
+    const bool identified = !exported.isEmpty();
+    const QByteArray now = identified ? crew::recordFingerprint(asRead.stored) : QByteArray();
+    const bool changedSinceExport = identified && exported.compare(now, Qt::CaseInsensitive) != 0;
 
     QString nome;
     QString storedName;
@@ -296,6 +347,21 @@ base::Error CrewImport::applyRow(const CsvRow &row)
         }
     }
 
+    // A record changed since the export, whose row would change it again: the export's
+    // fingerprint, the record now and the sheet's row decide. A row the player left as it was
+    // exported is skipped; one that an earlier import of this export applied, and that was
+    // edited again since, applies while the record holds exactly what that import left.
+    // Anything else is a conflict. A record that already holds what the row says needs nothing.
+    if (changedSinceExport && (nameChanged || photoChanged)) {
+        if (isAsExported(row, asRead.stored, photoPath)) {
+            ++m_summary.skipped;
+            m_records->release();
+            return {};
+        }
+        if (m_memo.recall(*rowid, exported) != now)
+            return conflict(row, *rowid);
+    }
+
     if (const base::Error error = compare(row, *rowid, identified))
         return error;
     // The name in the file is what "Grava" would write with the photo, changed or not.
@@ -315,8 +381,54 @@ base::Error CrewImport::applyRow(const CsvRow &row)
                              .arg(line).arg(*rowid).arg(shown(photoPath)).arg(picture.bytes.size()) << '\n';
         return {};
     }
-    if (const base::Error error = m_batch.save(asRead, nameChanged ? &nome : nullptr, photoChanged ? &picture.bytes : nullptr))
-        return atLine(line, error);
+    crew::CrewRecord saved;
+    if (const base::Error error = m_batch.save(asRead, nameChanged ? &nome : nullptr, photoChanged ? &picture.bytes : nullptr,
+            identified ? &saved : nullptr)) {
+        // What the row asks for is refused; anything else stops the import.
+        const bool refused = error.number == base::DuplicateValue || error.number == base::RecordDeleted
+            || error.number == base::ZeroLengthName || error.description == crew::nameNotKeptError(m_table.filePath()).description;
+        return refused ? atLine(line, error) : fatal(atLine(line, error));
+    }
+    if (identified && !m_memoError) {
+        if (const base::Error error = m_memo.note(*rowid, exported, crew::recordFingerprint(saved.stored)))
+            m_memoError = error;
+    }
+    return {};
+}
+
+base::Error CrewImport::fatal(const base::Error &error)
+{
+    m_fatal = true;
+    return error;
+}
+
+void CrewImport::refuse(const base::Error &error)
+{
+    if (++m_refused == 1)
+        m_firstRefusal = error;
+    if (m_refusals.size() < MaxToldRefusals)
+        m_refusals << error.description;
+}
+
+base::Error CrewImport::finish(const base::Error &error)
+{
+    if (m_refused > 1) {
+        for (const QString &refusal : std::as_const(m_refusals))
+            *m_report << QStringLiteral("recusada: %1").arg(refusal) << '\n';
+        if (m_refused > m_refusals.size())
+            *m_report << QStringLiteral("... e mais %1 linhas recusadas.").arg(m_refused - m_refusals.size()) << '\n';
+    }
+    if (error || m_refused)
+        m_batch.rollback();
+    if (error)
+        return error;
+    if (m_refused == 1)
+        return m_firstRefusal;
+    if (m_refused > 1)
+        return base::Error{m_firstRefusal.number,
+            QStringLiteral("%1 linhas do ficheiro '%2' foram recusadas, cada uma dita acima. A primeira: %3")
+                .arg(m_refused)
+                .arg(m_fileName, m_firstRefusal.description)};
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "companion/CsvReader.h"
 
+#include "base/SystemError.h"
 #include "companion/CsvWriter.h"
 
 #include <QIODevice>
@@ -50,7 +51,40 @@ char delimiterOf(QByteArrayView start)
     return semicolons > commas ? ';' : ',';
 }
 
+// The encoding the file's first bytes show when it is one that is read here as something else:
+// UTF-32 or UTF-16 by their byte order mark, or UTF-16 without one by its zero bytes, every
+// other byte of text in the Latin alphabet. Empty for anything else.
+QString foreignEncoding(QByteArrayView start)
+{
+    if (start.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)))
+        return QStringLiteral("UTF-32 (little-endian)");
+    if (start.startsWith(QByteArrayView("\0\0\xFE\xFF", 4)))
+        return QStringLiteral("UTF-32 (big-endian)");
+    if (start.startsWith("\xFF\xFE"))
+        return QStringLiteral("UTF-16 (little-endian)");
+    if (start.startsWith("\xFE\xFF"))
+        return QStringLiteral("UTF-16 (big-endian)");
+    const QByteArrayView sample = start.first(std::min<qsizetype>(start.size(), 512) & ~qsizetype(1));
+    qsizetype even = 0;
+    qsizetype odd = 0;
+    for (qsizetype i = 0; i < sample.size(); ++i) {
+        if (sample[i] == '\0')
+            ++(i % 2 ? odd : even);
+    }
+    if (sample.size() >= 4 && odd * 4 >= sample.size() && odd > even * 3)
+        return QStringLiteral("UTF-16 (little-endian), sem marca de ordem dos bytes");
+    if (sample.size() >= 4 && even * 4 >= sample.size() && even > odd * 3)
+        return QStringLiteral("UTF-16 (big-endian), sem marca de ordem dos bytes");
+    return {};
+}
+
 } // namespace
+
+QString CsvReader::notUtf8Advice()
+{
+    return QStringLiteral("guarde-o como \"CSV UTF-8\" (no LibreOffice: \"Conjunto de caracteres: Unicode (UTF-8)\"; no Excel: "
+                          "\"CSV UTF-8 (delimitado por vírgulas)\").");
+}
 
 QByteArrayView CsvRow::field(int index) const
 {
@@ -149,7 +183,7 @@ base::Error CsvReader::read(const RowHandler &handler)
     for (;;) {
         const qint64 got = m_device->read(chunk.data(), ChunkSize);
         if (got < 0) {
-            error = base::makeError(base::FileAccess, {m_fileName});
+            error = base::fileAccessError(m_fileName, m_device->errorString());
             break;
         }
         if (got == 0)
@@ -160,6 +194,10 @@ base::Error CsvReader::read(const RowHandler &handler)
             first = false;
             if (bytes.startsWith(QByteArrayView(ByteOrderMark)))
                 bytes = bytes.sliced(3);
+            if (const QString encoding = foreignEncoding(bytes); !encoding.isEmpty()) {
+                error = lineError(m_fileName, 1, QStringLiteral("o ficheiro está em %1, e só se lê em UTF-8: %2").arg(encoding, notUtf8Advice()));
+                break;
+            }
             m_delimiter = delimiterOf(bytes);
             csv_set_delim(&parser, static_cast<unsigned char>(m_delimiter));
         }

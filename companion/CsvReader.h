@@ -1,6 +1,7 @@
 // Reads CSV as spreadsheets write it (RFC 4180): quoted fields, doubled quotes, line breaks
 // inside quotes, UTF-8 with or without a byte order mark, and comma or semicolon between
-// fields, told from the first line. The parsing is libcsv's, in strict mode; spaces around
+// fields, told from the first line. A file in UTF-16 or UTF-32, with or without a byte order
+// mark, is refused naming its encoding. The parsing is libcsv's, in strict mode; spaces around
 // unquoted fields are part of them. Rows are handed over one at a time and forgotten.
 //
 // Memory is bounded: a field of more than MaxFieldBytes or a line of more than MaxLineBytes is
@@ -59,6 +60,8 @@ public:
 
     // An InvalidFileFormat error naming the file and the line.
     static base::Error lineError(const QString &fileName, qint64 line, const QString &reason);
+    // What to do with a file that is not in UTF-8, a sentence.
+    static QString notUtf8Advice();
 
 private:
     static void onField(void *data, size_t size, void *self);

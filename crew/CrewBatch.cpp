@@ -11,7 +11,7 @@ CrewBatch::CrewBatch(CrewTable *table) : m_table(table), m_claims(table->connect
 CrewBatch::~CrewBatch()
 {
     if (m_open)
-        m_table->connection().rollback();
+        m_table->rollback();
 }
 
 base::Error CrewBatch::begin(Intent intent)
@@ -33,12 +33,19 @@ base::Error CrewBatch::begin(Intent intent)
     return {};
 }
 
-base::Error CrewBatch::save(const CrewRecord &asRead, const QString *nome, const QByteArray *foto)
+base::Error CrewBatch::save(const CrewRecord &asRead, const QString *nome, const QByteArray *foto, CrewRecord *saved)
 {
     if (!m_open)
         return base::makeError(base::NoCurrentRecord);
-    CrewRecord saved;
-    return m_table->update(asRead, nome, foto, &saved);
+    CrewRecord after;
+    return m_table->update(asRead, nome, foto, saved ? saved : &after);
+}
+
+void CrewBatch::rollback()
+{
+    if (m_open)
+        m_table->rollback();
+    m_open = false;
 }
 
 base::Error CrewBatch::claim(Bookmark bookmark, qint64 tag, qint64 *earlierTag)
@@ -77,7 +84,7 @@ base::Error CrewBatch::commit()
     if (!m_open)
         return base::makeError(base::NoCurrentRecord);
     m_open = false;
-    return m_table->connection().commit();
+    return m_table->commit();
 }
 
 } // namespace crew

@@ -28,8 +28,8 @@ public:
     base::Error begin(Intent intent);
 
     // Writes nome and foto, where given, into the row asRead was read from; nothing else.
-    // Only with Intent::Writing.
-    base::Error save(const CrewRecord &asRead, const QString *nome, const QByteArray *foto);
+    // Only with Intent::Writing. *saved, where given, is the row as it now is.
+    base::Error save(const CrewRecord &asRead, const QString *nome, const QByteArray *foto, CrewRecord *saved = nullptr);
 
     // Remembers that the batch was given the record, with tag (the import's line); *earlierTag
     // is the tag it was given with before, or 0 the first time. Kept in a temporary table of
@@ -37,6 +37,8 @@ public:
     base::Error claim(Bookmark bookmark, qint64 tag, qint64 *earlierTag);
 
     base::Error commit();
+    // Nothing of the batch reaches the database, nor a backup copy made for it.
+    void rollback();
 
 private:
     CrewTable *m_table;

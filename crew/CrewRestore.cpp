@@ -148,23 +148,25 @@ base::Error copyPages(sqlite3 *copy, sqlite3 *target, const QString &databasePat
 
 } // namespace
 
-base::Error CrewRestore::restore(const QString &gameDirectory, QString *keptName)
+base::Error CrewRestore::restore(const QString &gameDirectory, QString *keptName, EmptyCopy emptyCopy)
 {
     keptName->clear();
     GameFolder folder;
     if (const base::Error error = folder.open(gameDirectory))
         return error;
-    // As the editor does at start-up: a part file of an interrupted copy is in the way.
-    DatabaseBackup::removeLeftover(folder);
     const char *database = CrewSchema::DatabaseName;
     const QString databasePath = folder.displayName(database);
+    if (!folder.lockAgainstOtherWriters())
+        return GameFolder::otherWriterError(databasePath);
+    // As the editor does at start-up: a part file of an interrupted copy is in the way.
+    DatabaseBackup::removeLeftover(folder);
     const QByteArray copyName = QFile::encodeName(DatabaseBackup::backupPath(QString::fromLatin1(database)));
     const QString copyPath = folder.displayName(copyName.constData());
 
     // The copy, held for reading until it has been put back, so that it cannot change meanwhile.
     struct stat info {};
     if (!folder.status(copyName.constData(), false, &info))
-        return base::makeError(errno == ENOENT ? base::FileNotFound : base::FileAccess, {copyPath});
+        return base::systemError(errno, copyPath);
     Connection copy;
     if (S_ISREG(info.st_mode)) {
         int rc = copy.open(folder, copyName.constData(), SQLITE_OPEN_READWRITE);
@@ -173,8 +175,14 @@ base::Error CrewRestore::restore(const QString &gameDirectory, QString *keptName
         if (rc != SQLITE_OK && !isDamaged(rc))
             return sqliteError(copy.get(), rc, copyPath);
     }
-    if (const base::Error why = DatabaseBackup::check(folder, copyName.constData()))
+    if (const base::Error why = DatabaseBackup::checkCopy(folder, copyName.constData()))
         return base::Error{why.number, QStringLiteral("O ficheiro '%1' %2, por isso a cópia não pode ser reposta.").arg(copyPath, why.description)};
+    // A sound file with no astronaut in it is more likely a mistake than the crew wanted.
+    if (emptyCopy == EmptyCopy::Refuse && pragma(copy.get(), "SELECT count(*) FROM \"Disponiveis\"") == QLatin1String("0"))
+        return base::Error{base::NoCurrentRecord,
+            QStringLiteral("A cópia '%1' não tem nenhum astronauta (a tabela 'Disponiveis' está vazia), por isso não foi reposta: "
+                           "o jogo ficaria sem tripulação. Para a repor mesmo assim, corra o comando com --aceitar-vazia.")
+                .arg(copyPath)};
 
     // The current file, if any, held for reading while it is looked at.
     Connection current;
@@ -183,6 +191,9 @@ base::Error CrewRestore::restore(const QString &gameDirectory, QString *keptName
         return base::systemError(errno, databasePath);
     if (exists && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
         return base::wrongKindOfFile(databasePath, info.st_mode);
+    // A link is followed, as the editor and the game follow it: the copy goes into the file it
+    // leads to, and the link stays.
+    const bool link = exists && S_ISLNK(info.st_mode);
     bool sound = false;
     if (exists) {
         int rc = current.open(folder, database, SQLITE_OPEN_READWRITE);
@@ -190,9 +201,16 @@ base::Error CrewRestore::restore(const QString &gameDirectory, QString *keptName
             rc = lockForReading(current, false);
         if (rc != SQLITE_OK && !isDamaged(rc))
             return sqliteError(current.get(), rc, databasePath);
-        sound = rc == SQLITE_OK && !DatabaseBackup::check(folder, database);
+        sound = rc == SQLITE_OK && !DatabaseBackup::check(folder, database, link ? base::Links::Follow : base::Links::Refuse);
     }
     current.close();
+    // What a link leads to lies outside what this command may move aside or make anew.
+    if (link && !sound)
+        return base::Error{base::NotADatabase,
+            QStringLiteral("Não foi possível repor a cópia: '%1' é uma ligação simbólica para um ficheiro que não é uma base de "
+                           "dados da tripulação sã. Tire a ligação da pasta do jogo (a cópia é então reposta no seu lugar), ou "
+                           "reponha esse ficheiro à mão.")
+                .arg(databasePath)};
 
     if (!sound) {
         // Not a sound crew file: moved aside whole, byte for byte, and put back if the copy fails.
@@ -200,7 +218,7 @@ base::Error CrewRestore::restore(const QString &gameDirectory, QString *keptName
         if (exists) {
             kept = freeKeptName(folder);
             if (!folder.renameNoReplace(database, kept.constData()))
-                return base::makeError(base::FileAccess, {databasePath});
+                return base::systemError(errno, databasePath);
         }
         Connection created;
         int rc = created.open(folder, database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

@@ -42,12 +42,33 @@ base::Error CrewTable::save(CrewRecord *record, const QString &nome, const QByte
     if (const base::Error error = transaction.beginWriting())
         return error;
     CrewRecord saved;
-    if (const base::Error error = m_writer.update(*record, &nome, foto, &saved))
+    base::Error error = m_writer.update(*record, &nome, foto, &saved);
+    if (!error)
+        error = transaction.commit();
+    if (error) {
+        // The transaction rolls back as it goes; the copy made for this write goes with it.
+        m_writer.abandon();
         return error;
-    if (const base::Error error = transaction.commit())
-        return error;
+    }
+    m_writer.kept();
     *record = std::move(saved);
     return {};
+}
+
+base::Error CrewTable::commit()
+{
+    const base::Error error = m_connection.commit();
+    if (error)
+        m_writer.abandon();
+    else
+        m_writer.kept();
+    return error;
+}
+
+void CrewTable::rollback()
+{
+    m_connection.rollback();
+    m_writer.abandon();
 }
 
 } // namespace crew

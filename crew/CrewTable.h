@@ -50,6 +50,11 @@ public:
     // transaction the caller has begun on connection().
     base::Error update(const CrewRecord &asRead, const QString *nome, const QByteArray *foto, CrewRecord *saved);
 
+    // Ends the write transaction begun on connection(): committed, or rolled back; either
+    // way a backup copy made for writes that did not reach the file is taken back.
+    base::Error commit();
+    void rollback();
+
     // The name that reaches the row id (CrewSchema::rowIdName).
     const QByteArray &rowIdName() const { return m_rowId; }
 

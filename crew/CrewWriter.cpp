@@ -21,6 +21,21 @@ void CrewWriter::reset()
 {
     m_statements.finalize();
     m_backedUp = false;
+    m_madeBackup.reset();
+}
+
+void CrewWriter::kept()
+{
+    m_madeBackup.reset();
+}
+
+void CrewWriter::abandon()
+{
+    if (m_madeBackup)
+        DatabaseBackup::takeBack(m_connection.folder(), *m_madeBackup);
+    if (m_madeBackup)
+        m_backedUp = false;
+    m_madeBackup.reset();
 }
 
 base::Error CrewWriter::checkName(const QString *nome)
@@ -40,8 +55,9 @@ base::Error CrewWriter::update(const CrewRecord &asRead, const QString *nome, co
         *saved = asRead;
         return {};
     }
+    // A copy made here and not followed by a committed write is taken back (abandon).
     if (!m_backedUp) {
-        if (const base::Error error = DatabaseBackup::ensure(m_connection))
+        if (const base::Error error = DatabaseBackup::ensure(m_connection, &m_madeBackup))
             return error;
         m_backedUp = true;
     }

@@ -12,6 +12,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
+#include <sys/stat.h>
+
 struct sqlite3_stmt;
 
 namespace crew {
@@ -41,12 +45,19 @@ public:
     // For a file opened anew: the statements let go of, and the backup copy to be looked at again.
     void reset();
 
+    // The write transaction the updates were made in was committed: the copy made for it stays.
+    void kept();
+    // It was rolled back: a backup copy made for it is taken back (DatabaseBackup::takeBack),
+    // so that a copy is left only by a write that happened.
+    void abandon();
+
 private:
     CrewConnection &m_connection;
     CrewReader &m_reader;
     const QByteArray &m_rowId;
     StatementCache m_statements{m_connection, 3}; // Nome, Foto, or both
     bool m_backedUp = false;
+    std::optional<struct stat> m_madeBackup; // the copy made in the current write transaction
 };
 
 } // namespace crew

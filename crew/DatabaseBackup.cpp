@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,13 +81,13 @@ base::Error unsoundness(int descriptor, qint64 *records)
     return problem;
 }
 
-// An existing ".bak" counts only if it is a sound copy.
+// An existing ".bak" counts only if it is a sound copy of its own.
 base::Error checkExisting(const GameFolder &folder)
 {
     struct stat info {};
     if (!folder.status(BackupName.constData(), false, &info))
-        return base::makeError(base::FileAccess, {folder.displayName(BackupName.constData())});
-    if (const base::Error why = DatabaseBackup::check(folder, BackupName.constData()))
+        return base::systemError(errno, folder.displayName(BackupName.constData()));
+    if (const base::Error why = DatabaseBackup::checkCopy(folder, BackupName.constData()))
         return inTheWay(folder, BackupName, why.description);
     return {};
 }
@@ -208,6 +209,9 @@ base::Error writeCopy(const CrewConnection &connection, sqlite3 *live, const QBy
     if (descriptor < 0)
         return cannotCreatePart(folder, name, errno);
     const base::FileDescriptor part(descriptor);
+    // Held while the copy is written, so that another program's start (removeLeftover) tells
+    // this part file from one an interrupted copy left.
+    ::flock(part.get(), LOCK_EX | LOCK_NB);
     struct stat made {};
     const bool known = ::fstat(part.get(), &made) == 0;
     // Only the part file this call made is removed; another program's file of that name stays.
@@ -271,12 +275,20 @@ QString DatabaseBackup::backupPath(const QString &databasePath)
 void DatabaseBackup::removeLeftover(const GameFolder &folder)
 {
     struct stat info {};
-    if (folder.status(PartName.constData(), false, &info) && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
-        ::unlinkat(folder.descriptor(), PartName.constData(), 0);
+    if (!folder.status(PartName.constData(), false, &info) || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        return;
+    // A copy being written holds its part file locked: only one that nobody writes is left over.
+    const base::FileDescriptor part(base::openForReading(folder.descriptor(), PartName.constData(), base::Links::Refuse));
+    struct stat opened {};
+    if (part.get() < 0 || ::fstat(part.get(), &opened) != 0 || !GameFolder::sameFile(opened, info)
+        || ::flock(part.get(), LOCK_EX | LOCK_NB) != 0)
+        return;
+    ::unlinkat(folder.descriptor(), PartName.constData(), 0);
 }
 
-base::Error DatabaseBackup::ensure(const CrewConnection &connection)
+base::Error DatabaseBackup::ensure(const CrewConnection &connection, std::optional<struct stat> *made)
 {
+    made->reset();
     if (const base::Error error = connection.checkSameFile())
         return error;
     const GameFolder &folder = connection.folder();
@@ -284,11 +296,24 @@ base::Error DatabaseBackup::ensure(const CrewConnection &connection)
     if (folder.status(BackupName.constData(), false, &info))
         return checkExisting(folder);
     if (errno != ENOENT)
-        return base::makeError(base::FileAccess, {folder.displayName(BackupName.constData())});
+        return base::systemError(errno, folder.displayName(BackupName.constData()));
     bool taken = false;
     const base::Error error = writeCopy(connection, connection.pageCopyHandle(), BackupName, &taken);
     // Another program made a ".bak" in the meantime: it counts if it is sound.
-    return taken ? checkExisting(folder) : error;
+    if (taken)
+        return checkExisting(folder);
+    if (!error && folder.status(BackupName.constData(), false, &info))
+        *made = info;
+    return error;
+}
+
+void DatabaseBackup::takeBack(const GameFolder &folder, const struct stat &made)
+{
+    struct stat now {};
+    if (folder.status(BackupName.constData(), false, &now) && GameFolder::sameFile(now, made)) {
+        ::unlinkat(folder.descriptor(), BackupName.constData(), 0);
+        folder.syncEntries();
+    }
 }
 
 base::Error DatabaseBackup::keepCopy(const CrewConnection &connection, const char *fileName)
@@ -299,7 +324,24 @@ base::Error DatabaseBackup::keepCopy(const CrewConnection &connection, const cha
     return writeCopy(connection, connection.pageCopyHandle(), fileName, &taken);
 }
 
-base::Error DatabaseBackup::check(const GameFolder &folder, const char *fileName)
+base::Error DatabaseBackup::checkCopy(const GameFolder &folder, const char *fileName)
+{
+    struct stat copy {};
+    if (folder.status(fileName, false, &copy) && S_ISREG(copy.st_mode) && copy.st_nlink > 1) {
+        // A write to the crew file, or to the other name, would change the copy with it.
+        struct stat crewFile {};
+        const QString told = folder.status(CrewSchema::DatabaseName, true, &crewFile) && GameFolder::sameFile(copy, crewFile)
+            ? QStringLiteral("é o próprio ficheiro '%1' com outro nome (uma ligação física), não uma cópia: gravar mudá-lo-ia "
+                             "também, e o original perdia-se")
+                  .arg(QLatin1StringView(CrewSchema::DatabaseName))
+            : QStringLiteral("é o mesmo ficheiro que outro nome (uma ligação física), não uma cópia só sua: o que se gravar "
+                             "nesse outro nome mudá-lo-ia também");
+        return {base::FileAlreadyExists, told + QStringLiteral("; com ele fora da pasta, a próxima gravação faz uma cópia verdadeira")};
+    }
+    return check(folder, fileName);
+}
+
+base::Error DatabaseBackup::check(const GameFolder &folder, const char *fileName, base::Links links)
 {
     const auto unreadable = [] {
         const int number = errno;
@@ -307,12 +349,12 @@ base::Error DatabaseBackup::check(const GameFolder &folder, const char *fileName
             QStringLiteral("não pode ser lido (%1)").arg(QString::fromLocal8Bit(std::strerror(number)))};
     };
     struct stat info {};
-    if (!folder.status(fileName, false, &info))
+    if (!folder.status(fileName, links == base::Links::Follow, &info))
         return unreadable();
     if (!S_ISREG(info.st_mode))
         return {base::NotADatabase, base::kindOfFile(info.st_mode)};
     // Non-blocking, so that a FIFO put in its place between the two looks cannot hold the program.
-    const base::FileDescriptor file(base::openForReading(folder.descriptor(), fileName, base::Links::Refuse));
+    const base::FileDescriptor file(base::openForReading(folder.descriptor(), fileName, links));
     if (file.get() < 0) {
         if (errno == ELOOP)
             return {base::NotADatabase, base::kindOfFile(S_IFLNK)};

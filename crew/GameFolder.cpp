@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace crew {
@@ -27,7 +28,10 @@ void GameFolder::close()
 {
     if (m_descriptor >= 0)
         ::close(m_descriptor);
+    if (m_writerLock >= 0)
+        ::close(m_writerLock);
     m_descriptor = -1;
+    m_writerLock = -1;
     m_isCurrent = false;
     m_path.clear();
 }
@@ -87,6 +91,31 @@ bool GameFolder::renameNoReplace(const char *from, const char *to) const
             ::unlinkat(m_descriptor, from, 0);
     }
     return rc == 0;
+}
+
+bool GameFolder::lockAgainstOtherWriters() const
+{
+    if (m_writerLock >= 0)
+        return true;
+    // flock takes no descriptor opened as a path only.
+    const int folder = ::openat(m_descriptor, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return true;
+    if (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(folder);
+        return !held;
+    }
+    m_writerLock = folder;
+    return true;
+}
+
+base::Error GameFolder::otherWriterError(const QString &databasePath)
+{
+    return base::Error{base::DatabaseLocked,
+        QStringLiteral("Não foi possível gravar: outra importação ou reposição está a gravar na base de dados '%1' neste momento. "
+                       "Espere que ela acabe e corra o comando de novo.")
+            .arg(databasePath)};
 }
 
 void GameFolder::syncEntries() const

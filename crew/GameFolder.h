@@ -52,11 +52,19 @@ public:
     // Makes the folder's entries written so far durable.
     void syncEntries() const;
 
+    // Keeps the companion's other writers (an import, a restore) of this folder out until the
+    // folder is closed or the process ends: a lock on the folder itself, which the game and the
+    // editor never take, so it holds nobody else up. False when another writer holds it.
+    bool lockAgainstOtherWriters() const;
+    // What the writer that found the lock held is told, naming the crew file as databasePath.
+    static base::Error otherWriterError(const QString &databasePath);
+
 private:
     int m_descriptor = -1;
     bool m_isCurrent = false;
     QString m_displayPath;
     QByteArray m_path; // as bytes, when the folder is not the current directory
+    mutable int m_writerLock = -1;
 };
 
 } // namespace crew

@@ -33,8 +33,11 @@ QByteArray LastFolder::read() const
     if (base::readInput(QFile::encodeName(m_fileName), MaxFileBytes, base::Links::Follow, &bytes))
         return {};
     for (const QByteArray &line : bytes.split('\n')) {
-        if (line.startsWith(Key))
-            return QByteArray::fromPercentEncoding(line.sliced(Key.size()).trimmed());
+        if (!line.startsWith(Key))
+            continue;
+        const QByteArray folder = QByteArray::fromPercentEncoding(line.sliced(Key.size()).trimmed());
+        // No path holds a NUL: a value with one names no folder, not the part before it.
+        return folder.contains('\0') ? QByteArray() : folder;
     }
     return {};
 }

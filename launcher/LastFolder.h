@@ -16,7 +16,8 @@ public:
     // The file under the given configuration folder; by default the user's.
     explicit LastFolder(const QString &configHome = QString());
 
-    // The folder remembered (native bytes), or an empty array when there is none.
+    // The folder remembered (native bytes), or an empty array when there is none or the value
+    // is no path (it holds an encoded NUL).
     QByteArray read() const;
     // Remembering is a convenience: a folder that cannot be written is left as it is.
     void write(const QByteArray &folder) const;

@@ -115,6 +115,12 @@ QByteArray withoutFingerprints(const QByteArray &csv)
     return text.toUtf8();
 }
 
+bool isRegularFileAt(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
 // A failure is told in one line on standard error.
 bool isOneLine(const QString &text)
 {
@@ -163,6 +169,15 @@ private slots:
     void oldExportRenamesNobody();
     void editedCsvAppliesExactlyTheIntendedChanges_data();
     void editedCsvAppliesExactlyTheIntendedChanges();
+    void reEditedSheetImportsAgain_data();
+    void reEditedSheetImportsAgain();
+    void untouchedRowsAreSkippedWhateverTheRecordHolds_data();
+    void untouchedRowsAreSkippedWhateverTheRecordHolds();
+    void everyRefusedLineIsToldAndNothingWritten_data();
+    void everyRefusedLineIsToldAndNothingWritten();
+    void secondImportIsToldAnotherIsRunning();
+    void concurrentImportsEndSound();
+    void exportToAReadOnlyFileSystemSaysSo();
     void unwrittenColumnsAreComparedNeverWritten();
     void verifyTellsWhatWouldChangeAndWritesNothing();
     void badRowWritesNothingAndNamesItsLine_data();
@@ -181,6 +196,9 @@ private slots:
     void restoreReplacesAFileThatIsNoDatabase();
     void restoreIntoWalFileOfAnotherPageSize_data();
     void restoreIntoWalFileOfAnotherPageSize();
+    void restoreRefusesAnEmptyCopyUnlessAsked();
+    void restoreFollowsALinkedCrewFile_data();
+    void restoreFollowsALinkedCrewFile();
     void restoreRefusesADamagedCopy_data();
     void restoreRefusesADamagedCopy();
     void killedMidwayLeavesTheOldCrewOrTheNew_data();
@@ -373,12 +391,14 @@ void TripulacaoTest::importPutsBackWhatWasExported()
     QVERIFY(exec(gamePath(Database), QStringLiteral("UPDATE Disponiveis SET Nome = 'Trocado ' || rowid, Foto = X'%1' WHERE rowid % 3 = 0")
                                          .arg(QString::fromLatin1(m_ico.toHex()))));
     const QByteArray changed = fileBytes(gamePath(Database));
-    // As exported, the fingerprints tell that records 3, 6, ... are no longer as they were.
+    // As exported, the fingerprints tell that records 3, 6, ... are no longer as they were; their
+    // rows, left as exported, are skipped.
     Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("saida/tripulacao.csv")});
-    QCOMPARE(result.exitCode, 1);
-    QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("linha 4: o registo 3 mudou")),
-        qPrintable(result.err));
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QVERIFY2(result.out.contains(QStringLiteral("10 linhas estão como foram exportadas")) && result.out.contains(QStringLiteral("30 registos lidos; 0 alterados.")),
+        qPrintable(result.out));
     QCOMPARE(fileBytes(gamePath(Database)), changed);
+    QVERIFY(!QFileInfo::exists(gamePath(Copy)));
 
     // Without the fingerprints the rows are matched by rowid and the columns never written,
     // which still hold: the names and photos come back.
@@ -393,14 +413,17 @@ void TripulacaoTest::importPutsBackWhatWasExported()
 void TripulacaoTest::oldExportRenamesNobody_data()
 {
     QTest::addColumn<bool>("fingerprints"); // else the column removed, as a file written by hand
+    QTest::addColumn<bool>("edited"); // the row of record 2 edited in the file
 
-    QTest::newRow("as exported, with fingerprints") << true;
-    QTest::newRow("fingerprints removed, matched by the unwritten columns") << false;
+    QTest::newRow("as exported, with fingerprints: every row skipped") << true << false;
+    QTest::newRow("with fingerprints, the row of record 2 edited") << true << true;
+    QTest::newRow("fingerprints removed, matched by the unwritten columns") << false << false;
 }
 
 void TripulacaoTest::oldExportRenamesNobody()
 {
     QFETCH(bool, fingerprints);
+    QFETCH(bool, edited);
 
     QProcess maker;
     maker.start(QStringLiteral(MAKE_CREW_DB), {gamePath(Database), QStringLiteral("5"), QStringLiteral("--photos=bmp,ico,wmf")});
@@ -414,8 +437,22 @@ void TripulacaoTest::oldExportRenamesNobody()
     QCOMPARE(query(gamePath(Database), QStringLiteral("SELECT max(rowid) FROM Disponiveis")), QStringList{"5"});
     const QString dump = QStringLiteral("SELECT rowid || '|' || quote(Nome) || '|' || hex(Foto) || '|' || quote(Profissao) FROM Disponiveis ORDER BY rowid");
     const QStringList crew = query(gamePath(Database), dump);
+    if (edited) {
+        QByteArray csv = fileBytes(gamePath(QStringLiteral("saida/tripulacao.csv")));
+        const qsizetype row = csv.indexOf("\n2,");
+        QVERIFY(row > 0);
+        csv.insert(row + 3, "Novo nome de ");
+        QVERIFY(writeFile(gamePath(QStringLiteral("saida/tripulacao.csv")), csv));
+    }
 
     const Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("saida/tripulacao.csv")});
+    if (fingerprints && !edited) {
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        QVERIFY2(result.out.contains(QStringLiteral("5 registos lidos; 0 alterados.")), qPrintable(result.out));
+        QCOMPARE(query(gamePath(Database), dump), crew);
+        QVERIFY(!QFileInfo::exists(gamePath(Copy)));
+        return;
+    }
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro 3197: "))
             && result.err.contains(fingerprints ? QStringLiteral("linha 3: o registo 2 mudou") : QStringLiteral("linha 3: o registo 2 não é o astronauta"))
@@ -481,6 +518,284 @@ void TripulacaoTest::editedCsvAppliesExactlyTheIntendedChanges()
         QCOMPARE(photoOf(gamePath(Database), i + 1), expected);
     }
     QCOMPARE(query(gamePath(Database), QStringLiteral("SELECT quote(Profissao) || quote(Valor) || quote(Notas) FROM Disponiveis")), restBefore);
+}
+
+namespace {
+
+const QString Sheet = QStringLiteral("saida/tripulacao.csv");
+const QString Memo = QStringLiteral("stshv11.avm.importacoes");
+
+// The exported sheet with each cell "before" of a row replaced by "after", as a player edits it.
+bool editSheet(const QString &path, const QList<std::pair<QByteArray, QByteArray>> &edits)
+{
+    QByteArray csv = fileBytes(path);
+    for (const auto &[before, after] : edits) {
+        if (!csv.contains("\n" + before))
+            return false;
+        csv.replace("\n" + before, "\n" + after);
+    }
+    return writeFile(path, csv);
+}
+
+} // namespace
+
+void TripulacaoTest::reEditedSheetImportsAgain_data()
+{
+    QTest::addColumn<QString>("between"); // what else happens to the crew between the two imports
+    QTest::addColumn<QStringList>("names"); // afterwards; empty: the second import is refused
+
+    QTest::newRow("nothing") << "" << QStringList{"Ana Maria", "Bruno Dias Silva", "Carla"};
+    QTest::newRow("the editor renames record 2") << "UPDATE Disponiveis SET Nome = 'Beto' WHERE rowid = 2" << QStringList();
+    QTest::newRow("the game changes record 2's stress") << "UPDATE Disponiveis SET Stress = Stress + 1 WHERE rowid = 2" << QStringList();
+    QTest::newRow("what the first import wrote is forgotten") << "memo" << QStringList();
+}
+
+void TripulacaoTest::reEditedSheetImportsAgain()
+{
+    QFETCH(QString, between);
+    QFETCH(QStringList, names);
+
+    makeThreeAstronauts();
+    QCOMPARE(run(m_game->path(), {QStringLiteral("exportar"), QStringLiteral("saida")}).exitCode, 0);
+    // Astronaut 2 renamed in the sheet, imported.
+    QVERIFY(editSheet(gamePath(Sheet), {{"2,Bruno,", "2,Bruno Dias,"}}));
+    Run result = run(m_game->path(), {QStringLiteral("importar"), Sheet});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(::names(gamePath(Database)), (QStringList{"Ana", "Bruno Dias", "Carla"}));
+    QVERIFY(QFileInfo(gamePath(Memo)).isFile());
+    // The same sheet imported again asks nothing: record 2 holds what its row says.
+    result = run(m_game->path(), {QStringLiteral("importar"), Sheet});
+    QVERIFY2(result.exitCode == 0 && result.out.contains(QStringLiteral("3 registos lidos; 0 alterados.")), qPrintable(result.err + result.out));
+
+    if (between == QLatin1String("memo"))
+        QVERIFY(QFile::remove(gamePath(Memo)));
+    else if (!between.isEmpty())
+        QVERIFY(exec(gamePath(Database), between));
+    const QStringList crewBefore = query(gamePath(Database), CrewDump);
+    // In the same sheet, astronaut 1 renamed, astronaut 2 renamed again, a photo for astronaut 3.
+    QVERIFY(editSheet(gamePath(Sheet), {{"1,Ana,", "1,Ana Maria,"}, {"2,Bruno Dias,", "2,Bruno Dias Silva,"}}));
+    QByteArray csv = fileBytes(gamePath(Sheet));
+    const qsizetype third = csv.indexOf("\n3,Carla,");
+    QVERIFY(third > 0);
+    const qsizetype photoCell = csv.lastIndexOf(',', csv.indexOf('\n', third + 1) - 1);
+    QVERIFY(csv.mid(photoCell - 1, 2) == ",,"); // Carla has no photo
+    csv.insert(photoCell, "../pics/c.wmf");
+    QVERIFY(writeFile(gamePath(Sheet), csv));
+    result = run(m_game->path(), {QStringLiteral("importar"), Sheet});
+
+    if (names.isEmpty()) {
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro 3197: "))
+                && result.err.contains(QStringLiteral("linha 3: o registo 2 mudou depois de o ficheiro ser exportado"))
+                && result.err.contains(QStringLiteral("no editor, no jogo ou noutra importação")),
+            qPrintable(result.err));
+        QCOMPARE(query(gamePath(Database), CrewDump), crewBefore);
+        return;
+    }
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QVERIFY2(result.out.contains(QStringLiteral("3 registos lidos; 3 alterados.")), qPrintable(result.out));
+    QCOMPARE(::names(gamePath(Database)), names);
+    QCOMPARE(photoOf(gamePath(Database), 3), m_wmf);
+    QCOMPARE(query(gamePath(Database), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    // The backup copy is still the crew before the first import.
+    QCOMPARE(::names(gamePath(Copy)), (QStringList{"Ana", "Bruno", "Carla"}));
+
+    // And once more, after a third edit of the same row.
+    QVERIFY(editSheet(gamePath(Sheet), {{"2,Bruno Dias Silva,", "2,Bruno D. Silva,"}}));
+    result = run(m_game->path(), {QStringLiteral("importar"), Sheet});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(::names(gamePath(Database)), (QStringList{"Ana Maria", "Bruno D. Silva", "Carla"}));
+}
+
+void TripulacaoTest::untouchedRowsAreSkippedWhateverTheRecordHolds_data()
+{
+    QTest::addColumn<QString>("change"); // what another program does to a record after the export
+    QTest::addColumn<bool>("skipped"); // else the row asks for nothing the record does not hold
+
+    QTest::newRow("renamed") << "UPDATE Disponiveis SET Nome = 'Carolina' WHERE rowid = 3" << true;
+    QTest::newRow("renamed, its numbers and texts changed")
+        << "UPDATE Disponiveis SET Nome = 'Carolina', Valor = 2000, Saude = 50.25, Stress = 99, Area = 'Zarya' WHERE rowid = 3" << true;
+    QTest::newRow("its photo replaced") << "UPDATE Disponiveis SET Foto = X'424D00' WHERE rowid = 1" << true;
+    // An empty photo cell leaves the photo as it is.
+    QTest::newRow("given a photo") << "UPDATE Disponiveis SET Foto = X'424D00' WHERE rowid = 3" << false;
+}
+
+void TripulacaoTest::untouchedRowsAreSkippedWhateverTheRecordHolds()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, skipped);
+
+    makeThreeAstronauts();
+    QCOMPARE(run(m_game->path(), {QStringLiteral("exportar"), QStringLiteral("saida")}).exitCode, 0);
+    QVERIFY(exec(gamePath(Database), change));
+    const QStringList changed = query(gamePath(Database), CrewDump);
+    // Only astronaut 2 is edited in the sheet (in a Portuguese spreadsheet's way); the others are as exported.
+    QVERIFY(editSheet(gamePath(Sheet), {{"2,Bruno,", "2,Bruno Dias,"}}));
+    QVERIFY(writeFile(gamePath(Sheet), fileBytes(gamePath(Sheet)).replace(",87.5,", ",\"87,5\",")));
+
+    const Run result = run(m_game->path(), {QStringLiteral("importar"), Sheet});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(result.out.contains(QStringLiteral("1 linhas estão como foram exportadas, mas os seus registos mudaram")), skipped);
+    QVERIFY2(result.out.contains(QStringLiteral("3 registos lidos; 1 alterados.")), qPrintable(result.out));
+    // Only record 2 changed, and only its name.
+    QStringList expected = changed;
+    expected[1] = query(gamePath(Database), CrewDump)[1];
+    QCOMPARE(query(gamePath(Database), CrewDump), expected);
+    QCOMPARE(::names(gamePath(Database))[1], QStringLiteral("Bruno Dias"));
+    QCOMPARE(expected[1].section(u'|', 2), changed[1].section(u'|', 2));
+}
+
+void TripulacaoTest::everyRefusedLineIsToldAndNothingWritten_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("told"); // each on standard output, in this order
+    QTest::addColumn<QString>("summary"); // on standard error
+
+    QTest::newRow("three bad lines among good ones")
+        << QByteArray("rowid,Nome,Foto\n1,Ana Maria,\n99,Zé,\n2,,\n3,Carla,pics/nada.bmp\n")
+        << QStringList{"recusada: 'editado.csv', linha 3: Não existe o registo 99", "recusada: 'editado.csv', linha 4: Têm de dar algum nome",
+               "recusada: 'editado.csv', linha 5: a foto 'pics/nada.bmp' não existe"}
+        << "erro 3159: 3 linhas do ficheiro 'editado.csv' foram recusadas, cada uma dita acima. A primeira: 'editado.csv', linha 3";
+    QByteArray many("rowid,Nome\n1,Ana Maria\n");
+    for (int rowid = 100; rowid < 130; ++rowid)
+        many += QByteArray::number(rowid) + ",Ninguém\n";
+    QStringList first20;
+    for (int line = 3; line < 23; ++line)
+        first20 << QStringLiteral("linha %1: Não existe o registo %2").arg(line).arg(line + 97);
+    first20 << QStringLiteral("... e mais 10 linhas recusadas.");
+    QTest::newRow("thirty unknown records, the first twenty told") << many << first20 << "erro 3159: 30 linhas";
+    QTest::newRow("a row given twice and a conflict")
+        << QByteArray("rowid,Nome,Impressao\n1,Ana Maria,\n2,Bruno Dias," + QByteArray(64, '0') + "\n1,Ana Rita,\n")
+        << QStringList{"linha 3: o registo 2 mudou", "linha 4: o registo 1 aparece nas linhas 2 e 4"} << "erro 3197: 2 linhas";
+}
+
+void TripulacaoTest::everyRefusedLineIsToldAndNothingWritten()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, told);
+    QFETCH(QString, summary);
+
+    makeThreeAstronauts();
+    QVERIFY(writeFile(gamePath(QStringLiteral("editado.csv")), csv));
+    const QByteArray before = fileBytes(gamePath(Database));
+    const QStringList crew = query(gamePath(Database), CrewDump);
+
+    const Run result = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(isOneLine(result.err) && result.err.contains(summary) && result.err.contains(QStringLiteral("Nada foi gravado.")),
+        qPrintable(result.err));
+    qsizetype at = 0;
+    for (const QString &line : told) {
+        const qsizetype found = result.out.indexOf(line, at);
+        QVERIFY2(found >= 0, qPrintable(line + QStringLiteral("\n") + result.out));
+        at = found + line.size();
+    }
+    QCOMPARE(query(gamePath(Database), CrewDump), crew);
+    QCOMPARE(fileBytes(gamePath(Database)), before);
+    // Record 1 was written before the first refused line: no copy is left for a write that did not happen.
+    QVERIFY(!QFileInfo::exists(gamePath(Copy)));
+    QVERIFY(!QFileInfo::exists(gamePath(Memo)));
+}
+
+void TripulacaoTest::secondImportIsToldAnotherIsRunning()
+{
+    makeThreeAstronauts();
+    QVERIFY(writeFile(gamePath(QStringLiteral("editado.csv")), "rowid,Nome\n2,Bruno Dias\n"));
+    const QByteArray before = fileBytes(gamePath(Database));
+    // The lock an import holds on the game folder while it writes, held here by another process.
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("--exclusive"), m_game->path(), QStringLiteral("cat")});
+    QVERIFY(holder.waitForStarted());
+    QTest::qWait(300);
+    const Run held = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv")});
+    const Run restore = run(m_game->path(), {QStringLiteral("repor")});
+    const Run verify = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv"), QStringLiteral("--verificar")});
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+
+    for (const Run &refused : {held, restore}) {
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(isOneLine(refused.err) && refused.err.contains(QStringLiteral("erro 3218: "))
+                && refused.err.contains(QStringLiteral("outra importação ou reposição está a gravar")),
+            qPrintable(refused.err));
+    }
+    // Reading is no writing: it waits for nobody.
+    QVERIFY2(verify.exitCode == 0, qPrintable(verify.err));
+    QCOMPARE(fileBytes(gamePath(Database)), before);
+    const Run after = run(m_game->path(), {QStringLiteral("importar"), QStringLiteral("editado.csv")});
+    QVERIFY2(after.exitCode == 0, qPrintable(after.err));
+    QCOMPARE(::names(gamePath(Database)), (QStringList{"Ana", "Bruno Dias", "Carla"}));
+}
+
+void TripulacaoTest::concurrentImportsEndSound()
+{
+    QProcess maker;
+    maker.start(QStringLiteral(MAKE_CREW_DB), {gamePath(Database), QStringLiteral("2000"), QStringLiteral("--photos=bmp,ico,wmf")});
+    QVERIFY(maker.waitForFinished(60000) && maker.exitCode() == 0);
+    const QByteArray pristine = fileBytes(gamePath(Database));
+    for (const char *name : {"a", "b"}) {
+        QByteArray csv("rowid,Nome\n");
+        for (int rowid = 1; rowid <= 2000; ++rowid)
+            csv += QByteArray::number(rowid) + ",Novo " + name + ' ' + QByteArray::number(rowid) + '\n';
+        QVERIFY(writeFile(gamePath(QStringLiteral("%1.csv").arg(QLatin1StringView(name))), csv));
+    }
+
+    for (int round = 0; round < 4; ++round) {
+        QVERIFY(writeFile(gamePath(Database), pristine));
+        QFile::remove(gamePath(Copy));
+        QProcess first;
+        QProcess second;
+        for (QProcess *process : {&first, &second})
+            process->setWorkingDirectory(m_game->path());
+        first.start(QStringLiteral(TRIPULACAO), {QStringLiteral("importar"), QStringLiteral("a.csv")});
+        QTest::qSleep(round * 40);
+        second.start(QStringLiteral(TRIPULACAO), {QStringLiteral("importar"), QStringLiteral("b.csv")});
+        QVERIFY(first.waitForFinished(120000) && second.waitForFinished(120000));
+        int applied = 0;
+        for (QProcess *process : {&first, &second}) {
+            const QString err = QString::fromUtf8(process->readAllStandardError());
+            if (process->exitCode() == 0) {
+                ++applied;
+                continue;
+            }
+            // The one that loses is told that another import is writing, or that the file is locked.
+            QVERIFY2(isOneLine(err) && (err.contains(QStringLiteral("erro 3218: ")) || err.contains(QStringLiteral("erro 3045: "))),
+                qPrintable(err));
+        }
+        QVERIFY(applied >= 1);
+        const QStringList crew = query(gamePath(Database), QStringLiteral("SELECT DISTINCT substr(Nome, 1, 6) FROM Disponiveis"));
+        QVERIFY2(crew == QStringList{"Novo a"} || crew == QStringList{"Novo b"}, qPrintable(crew.join(u',')));
+        QCOMPARE(query(gamePath(Database), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+        QVERIFY(isRegularFileAt(gamePath(Copy)));
+        QCOMPARE(query(gamePath(Copy), QStringLiteral("SELECT count(*) FROM Disponiveis WHERE Nome LIKE 'Novo%'")), QStringList{"0"});
+        QVERIFY(!QFileInfo::exists(gamePath(Copy + QStringLiteral(".part"))));
+    }
+}
+
+void TripulacaoTest::exportToAReadOnlyFileSystemSaysSo()
+{
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        QSKIP("mounting a read-only file system needs root and unshare");
+    makeThreeAstronauts();
+    QVERIFY(QDir().mkpath(gamePath(QStringLiteral("so-leitura"))));
+    // In a mount namespace of the run's own, so that the mount goes with it whatever happens.
+    QProcess process;
+    process.setWorkingDirectory(m_game->path());
+    process.start(QStringLiteral("unshare"),
+        {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("mount -t tmpfs -o ro,size=1m zylcrew-test so-leitura 2>/dev/null || exit 77; "
+                           "exec \"$0\" exportar so-leitura/saida/tripulacao"),
+            QStringLiteral(TRIPULACAO)});
+    QVERIFY(process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit);
+    if (process.exitCode() == 77)
+        QSKIP("no mount namespace or tmpfs here");
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(isOneLine(err) && err.contains(QStringLiteral("erro 75: "))
+            && err.contains(QStringLiteral("'so-leitura/saida/tripulacao': está num disco ou sistema de ficheiros só de leitura")),
+        qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("não encontrado")), qPrintable(err));
+    QCOMPARE(QDir(gamePath(QStringLiteral("so-leitura"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TripulacaoTest::unwrittenColumnsAreComparedNeverWritten()
@@ -562,9 +877,24 @@ void TripulacaoTest::badRowWritesNothingAndNamesItsLine_data()
     QTest::newRow("empty file") << QByteArray() << 321 << "linha 1: o ficheiro está vazio";
     QTest::newRow("a photo that is a FIFO") << QByteArray("rowid,Foto\n1,pics/c.wmf\n2,pics/canal.bmp\n") << 75
                                             << "linha 3: a foto 'pics/canal.bmp': Erro de acesso ao caminho ou ficheiro";
-    // Told with every character shown, and whole: the NUL bytes of UTF-16 once cut it short.
-    QTest::newRow("UTF-16") << QByteArray("\xff\xfer\0o\0w\0i\0d\0,\0N\0o\0m\0e\0\r\0\n\0", 26) << 321
-                            << "r\\x00o\\x00w\\x00i\\x00d\\x00' não existe";
+    // Named for its encoding, as spreadsheets save "Unicode text", with a byte order mark or without.
+    const QString utf16 = QStringLiteral("rowid,Nome\r\n1,Ana Maria\r\n2,João\r\n");
+    const QByteArray utf16le(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2);
+    QByteArray utf16be = utf16le;
+    for (qsizetype i = 0; i + 1 < utf16be.size(); i += 2)
+        std::swap(utf16be[i], utf16be[i + 1]);
+    QTest::newRow("UTF-16, little-endian with a byte order mark") << "\xff\xfe" + utf16le << 321
+                                                                  << "linha 1: o ficheiro está em UTF-16 (little-endian), e só se lê em UTF-8";
+    QTest::newRow("UTF-16, big-endian with a byte order mark") << "\xfe\xff" + utf16be << 321
+                                                               << "linha 1: o ficheiro está em UTF-16 (big-endian), e só se lê em UTF-8";
+    QTest::newRow("UTF-16, little-endian without a byte order mark") << utf16le << 321
+                                                                     << "o ficheiro está em UTF-16 (little-endian), sem marca";
+    QTest::newRow("UTF-16 after a UTF-8 byte order mark") << "\xef\xbb\xbf" + utf16le << 321 << "o ficheiro está em UTF-16";
+    QTest::newRow("UTF-32 with a byte order mark") << QByteArray("\xff\xfe\0\0r\0\0\0", 8) << 321 << "o ficheiro está em UTF-32";
+    // A column's name told with every character shown, and whole: a NUL once cut it short.
+    QTest::newRow("a NUL in a column's name") << QByteArray("rowid,No\0me\r\n1,Ana\r\n", 20) << 321 << "a coluna 'No\\x00me' não existe";
+    QTest::newRow("a header in Windows-1252") << QByteArray("rowid;Nome;Profiss\xe3o\n1;Ana Maria;Piloto\n") << 321
+                                              << "linha 1: o ficheiro não está em UTF-8 (estará em Windows-1252";
     QTest::newRow("a field over 1 MB") << "rowid,Nome\n1,Ana Maria\n2," + QByteArray(2 * 1024 * 1024, 'B') + "\n" << 321
                                        << "linha 3: um campo passa de 1 MB";
 }
@@ -594,6 +924,8 @@ void TripulacaoTest::badRowWritesNothingAndNamesItsLine()
     QVERIFY2(result.err.contains(QStringLiteral("Nada foi gravado.")), qPrintable(result.err));
     QCOMPARE(fileBytes(gamePath(Database)), before);
     QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("stshv11.avm-journal"))));
+    // Record 1 was written first: the copy made for it goes with the write that did not happen.
+    QVERIFY(!QFileInfo::exists(gamePath(Copy)));
 }
 
 void TripulacaoTest::importKeepsTheEditorsRules_data()
@@ -619,6 +951,9 @@ void TripulacaoTest::importKeepsTheEditorsRules_data()
                                                            << "stshv11.avm.bak' já existe e é uma pasta" << unchanged;
     QTest::newRow("a link named like the backup copy") << "" << "link" << QByteArray("rowid,Nome\n2,Bruna\n") << 58
                                                          << "stshv11.avm.bak' já existe e é uma ligação simbólica" << unchanged;
+    QTest::newRow("a hard link to the crew file named like the backup copy") << "" << "hard link" << QByteArray("rowid,Nome\n2,Bruna\n")
+                                                                               << 58 << "stshv11.avm.bak' já existe e é o próprio ficheiro 'stshv11.avm'"
+                                                                               << unchanged;
     QTest::newRow("an empty file named like the backup copy") << "" << "empty" << QByteArray("rowid,Nome\n2,Bruna\n") << 58
                                                                 << "stshv11.avm.bak' já existe e está vazio" << unchanged;
     QTest::newRow("a part file left by an interrupted copy") << "" << "part" << QByteArray("rowid,Nome\n2,Bruna\n") << 0
@@ -644,6 +979,8 @@ void TripulacaoTest::importKeepsTheEditorsRules()
         QVERIFY(QFile::link(gamePath(Database), gamePath(Copy)));
     else if (inFolder == QLatin1String("empty"))
         QVERIFY(writeFile(gamePath(Copy), QByteArray()));
+    else if (inFolder == QLatin1String("hard link"))
+        QCOMPARE(::link(QFile::encodeName(gamePath(Database)).constData(), QFile::encodeName(gamePath(Copy)).constData()), 0);
     else if (inFolder == QLatin1String("part"))
         QVERIFY(writeFile(gamePath(Copy + QStringLiteral(".part")), QByteArray(100, 'p')));
     QVERIFY(writeFile(gamePath(QStringLiteral("editado.csv")), csv));
@@ -756,6 +1093,70 @@ void TripulacaoTest::restoreIntoWalFileOfAnotherPageSize()
     QCOMPARE(query(gamePath(QStringLiteral("stshv11.avm.1.bak")), CrewDump), edited);
 }
 
+void TripulacaoTest::restoreRefusesAnEmptyCopyUnlessAsked()
+{
+    QVERIFY(createCrewDatabase(gamePath(Copy), {}));
+    makeThreeAstronauts();
+    const QByteArray current = fileBytes(gamePath(Database));
+
+    Run result = run(m_game->path(), {QStringLiteral("repor")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro 3021: "))
+            && result.err.contains(QStringLiteral("não tem nenhum astronauta")) && result.err.contains(QStringLiteral("--aceitar-vazia")),
+        qPrintable(result.err));
+    QCOMPARE(fileBytes(gamePath(Database)), current);
+    QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("stshv11.avm.1.bak"))));
+
+    result = run(m_game->path(), {QStringLiteral("repor"), QStringLiteral("--aceitar-vazia")});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(query(gamePath(Database), QStringLiteral("SELECT count(*) FROM Disponiveis")), QStringList{"0"});
+    QCOMPARE(::names(gamePath(QStringLiteral("stshv11.avm.1.bak"))), (QStringList{"Ana", "Bruno", "Carla"}));
+    QCOMPARE(run(m_game->path(), {QStringLiteral("exportar"), QStringLiteral("x"), QStringLiteral("--aceitar-vazia")}).exitCode, 2);
+}
+
+void TripulacaoTest::restoreFollowsALinkedCrewFile_data()
+{
+    QTest::addColumn<bool>("sound"); // the file the link leads to is a sound crew file
+
+    QTest::newRow("a link to a sound crew file") << true;
+    QTest::newRow("a link to a file that is no database") << false;
+}
+
+void TripulacaoTest::restoreFollowsALinkedCrewFile()
+{
+    QFETCH(bool, sound);
+
+    makeThreeAstronauts();
+    const QStringList original = query(gamePath(Database), CrewDump);
+    QVERIFY(QFile::copy(gamePath(Database), gamePath(Copy)));
+    QVERIFY(QDir(m_game->path()).mkdir(QStringLiteral("real")));
+    const QString target = gamePath(QStringLiteral("real/stshv11.avm"));
+    QVERIFY(QFile::rename(gamePath(Database), target));
+    if (sound)
+        QVERIFY(exec(target, QStringLiteral("UPDATE Disponiveis SET Nome = 'Editada' WHERE rowid = 1")));
+    else
+        QVERIFY(writeFile(target, QByteArray(5000, 'x')));
+    QVERIFY(QFile::link(QStringLiteral("real/stshv11.avm"), gamePath(Database)));
+    const QByteArray targetBefore = fileBytes(target);
+    const QStringList edited = sound ? query(target, CrewDump) : QStringList();
+
+    const Run result = run(m_game->path(), {QStringLiteral("repor")});
+    // The link stays a link to the same file either way.
+    QCOMPARE(QFileInfo(gamePath(Database)).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+    if (!sound) {
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("é uma ligação simbólica para um ficheiro que não é")),
+            qPrintable(result.err));
+        QCOMPARE(fileBytes(target), targetBefore);
+        QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("stshv11.avm.1.bak"))));
+        return;
+    }
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(query(target, CrewDump), original);
+    QCOMPARE(query(gamePath(QStringLiteral("stshv11.avm.1.bak")), CrewDump), edited);
+    QVERIFY(QFileInfo(gamePath(QStringLiteral("stshv11.avm.1.bak"))).isFile() && !QFileInfo(gamePath(QStringLiteral("stshv11.avm.1.bak"))).isSymLink());
+}
+
 void TripulacaoTest::restoreRefusesADamagedCopy_data()
 {
     QTest::addColumn<QString>("damage");
@@ -767,6 +1168,7 @@ void TripulacaoTest::restoreRefusesADamagedCopy_data()
     QTest::newRow("a page overwritten") << "overwritten" << 3049;
     QTest::newRow("empty file") << "empty" << 3049;
     QTest::newRow("a link to a sound copy") << "link" << 3049;
+    QTest::newRow("a hard link to the crew file") << "hard link" << 58;
     QTest::newRow("no crew table") << "CREATE TABLE Outra (Nome)" << 3078;
     QTest::newRow("crew table without Fadiga")
         << "CREATE TABLE Disponiveis (Nome, Foto, Profissao, Valor, StatusA, StatusB, Area, Saude, Stress)" << 3265;
@@ -792,15 +1194,21 @@ void TripulacaoTest::restoreRefusesADamagedCopy()
         QVERIFY(writeFile(gamePath(Copy), QByteArray()));
     else if (damage == QLatin1String("link"))
         QVERIFY(QFile::rename(gamePath(Copy), gamePath(QStringLiteral("copia.avm"))) && QFile::link(QStringLiteral("copia.avm"), gamePath(Copy)));
-    else
+    else if (damage != QLatin1String("hard link"))
         QVERIFY(createCrewDatabase(gamePath(Copy), {}, damage));
     makeThreeAstronauts();
+    if (damage == QLatin1String("hard link")) {
+        QVERIFY(QFile::remove(gamePath(Copy)));
+        QCOMPARE(::link(QFile::encodeName(gamePath(Database)).constData(), QFile::encodeName(gamePath(Copy)).constData()), 0);
+    }
     const QByteArray current = fileBytes(gamePath(Database));
 
     const Run result = run(m_game->path(), {QStringLiteral("repor")});
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(isOneLine(result.err) && result.err.contains(QStringLiteral("erro %1:").arg(number)), qPrintable(result.err));
     QVERIFY2(result.err.contains(QStringLiteral("Nada foi alterado.")), qPrintable(result.err));
+    // What is wrong is the copy, not another program.
+    QVERIFY2(!result.err.contains(QStringLiteral("outro programa")), qPrintable(result.err));
     QCOMPARE(fileBytes(gamePath(Database)), current);
     QVERIFY(!QFileInfo::exists(gamePath(QStringLiteral("stshv11.avm.1.bak"))));
 }

@@ -6,6 +6,7 @@
 #include "crew/CrewStream.h"
 #include "crew/CrewTable.h"
 #include "crew/DatabaseBackup.h"
+#include "crew/ExportedRecord.h"
 #include "crew/RecordFingerprint.h"
 
 #include <QCryptographicHash>
@@ -16,6 +17,10 @@
 
 #include <cstdio>
 #include <cstring>
+
+#include <sqlite3.h>
+
+Q_DECLARE_METATYPE(crew::StoredField)
 
 using namespace testing_support;
 
@@ -54,6 +59,8 @@ private slots:
     void batchRefusesARowChangedSinceItWasRead_data();
     void batchRefusesARowChangedSinceItWasRead();
     void fingerprintFollowsItsDocumentedEncoding();
+    void exportedTextGivesBackTheFieldAsStored_data();
+    void exportedTextGivesBackTheFieldAsStored();
     void readingBatchCannotSave();
     void batchAddressesTheRealRowId();
     void batchRefusesAFileReplacedUnderIt_data();
@@ -299,6 +306,68 @@ void CrewBatchTest::fingerprintFollowsItsDocumentedEncoding()
         + field(2, number(1e300));
     QCOMPARE(crew::recordFingerprint(rowAt(table, 1).stored),
         QCryptographicHash::hash(encoded, QCryptographicHash::Blake2b_256).toHex());
+}
+
+namespace {
+
+crew::StoredField integerField(qint64 value)
+{
+    return {SQLITE_INTEGER, QByteArray(reinterpret_cast<const char *>(&value), sizeof value)};
+}
+
+crew::StoredField realField(double value)
+{
+    return {SQLITE_FLOAT, QByteArray(reinterpret_cast<const char *>(&value), sizeof value)};
+}
+
+crew::StoredField textField(const QByteArray &text)
+{
+    return {SQLITE_TEXT, text};
+}
+
+} // namespace
+
+void CrewBatchTest::exportedTextGivesBackTheFieldAsStored_data()
+{
+    QTest::addColumn<QByteArray>("text"); // as the export wrote it, or a spreadsheet saved it
+    QTest::addColumn<crew::StoredField>("now");
+    QTest::addColumn<QByteArray>("nowText");
+    QTest::addColumn<crew::StoredField>("exported"); // what the field held when it was exported
+
+    QTest::newRow("unchanged text") << QByteArray("Piloto") << textField("Piloto") << QByteArray("Piloto") << textField("Piloto");
+    QTest::newRow("text changed since") << QByteArray("Destiny") << textField("Zarya") << QByteArray("Zarya") << textField("Destiny");
+    QTest::newRow("digits in a text field") << QByteArray("1000") << textField("x") << QByteArray("x") << textField("1000");
+    QTest::newRow("an integer changed since") << QByteArray("12") << integerField(99) << QByteArray("99") << integerField(12);
+    QTest::newRow("a negative integer") << QByteArray("-3") << integerField(1) << QByteArray("1") << integerField(-3);
+    QTest::newRow("a real changed since") << QByteArray("87.5") << realField(50.25) << QByteArray("50.25") << realField(87.5);
+    QTest::newRow("a real with a decimal comma") << QByteArray("87,5") << realField(50.25) << QByteArray("50.25") << realField(87.5);
+    QTest::newRow("the same real with a decimal comma") << QByteArray("87,5") << realField(87.5) << QByteArray("87.5") << realField(87.5);
+    QTest::newRow("the shortest exact form of a real") << QByteArray("0.1") << realField(0.2) << QByteArray("0.2") << realField(0.1);
+    QTest::newRow("a number, NULL now") << QByteArray("7") << crew::StoredField{SQLITE_NULL, {}} << QByteArray() << integerField(7);
+    QTest::newRow("empty, NULL now") << QByteArray() << crew::StoredField{SQLITE_NULL, {}} << QByteArray()
+                                     << crew::StoredField{SQLITE_NULL, {}};
+    QTest::newRow("text where a number is now") << QByteArray("em órbita") << integerField(3) << QByteArray("3")
+                                                << textField("em órbita");
+}
+
+void CrewBatchTest::exportedTextGivesBackTheFieldAsStored()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(crew::StoredField, now);
+    QFETCH(QByteArray, nowText);
+    QFETCH(crew::StoredField, exported);
+
+    const crew::StoredField field = crew::fieldFromText(text, now, nowText);
+    QCOMPARE(field.type, exported.type);
+    QCOMPARE(field.bytes, exported.bytes);
+
+    // A photo: the bytes of its file, or none.
+    const QByteArray bytes("BM\x01\x02");
+    QCOMPARE(crew::photoFromFile(nullptr, crew::StoredField{SQLITE_NULL, {}}).type, SQLITE_NULL);
+    QCOMPARE(crew::photoFromFile(nullptr, crew::StoredField{SQLITE_BLOB, {}}).type, SQLITE_BLOB);
+    QCOMPARE(crew::photoFromFile(nullptr, crew::StoredField{SQLITE_BLOB, bytes}).type, SQLITE_NULL);
+    QCOMPARE(crew::photoFromFile(&bytes, crew::StoredField{SQLITE_BLOB, "x"}), (crew::StoredField{SQLITE_BLOB, bytes}));
+    QCOMPARE(crew::photoFromFile(&bytes, crew::StoredField{SQLITE_TEXT, bytes}), (crew::StoredField{SQLITE_TEXT, bytes}));
 }
 
 void CrewBatchTest::readingBatchCannotSave()

@@ -155,6 +155,13 @@ void LauncherTest::remembersTheLastFolder()
         QVERIFY(QFileInfo(last.fileName()).isFile());
         QCOMPARE(launcher::LastFolder(config).read(), game);
     }
+
+    // A value with an encoded NUL is no path: not the folder named by the bytes before it.
+    QFile file(last.fileName());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("lastGameFolder=" + path("game").toPercentEncoding("/") + "%00/../elsewhere\n");
+    file.close();
+    QVERIFY(launcher::LastFolder(config).read().isEmpty());
 }
 
 void LauncherTest::rememberingIntoAnUnwritableFolderIsHarmless()

@@ -92,6 +92,8 @@ private slots:
     void fileInTheWayIsNamedAndNeverWritten();
     void unsoundCrewFileIsNotCopied_data();
     void unsoundCrewFileIsNotCopied();
+    void refusedSaveLeavesNoCopy_data();
+    void refusedSaveLeavesNoCopy();
     void raceForThePartFileWritesNothingOutside();
     void leftoverPartFileAtStart_data();
     void leftoverPartFileAtStart();
@@ -157,6 +159,8 @@ void BackupTest::fileInTheWayIsNamedAndNeverWritten_data()
     QTest::newRow("backup: a link to nothing outside the folder") << Backup << "link:nothing" << "ligação simbólica";
     QTest::newRow("backup: a link to a copy of the crew outside") << Backup << "link:crew" << "ligação simbólica";
     QTest::newRow("backup: a link to a text file outside") << Backup << "link:text" << "ligação simbólica";
+    QTest::newRow("backup: a hard link to the crew file") << Backup << "hard link:crew" << "é o próprio ficheiro 'stshv11.avm' com outro nome";
+    QTest::newRow("backup: a hard link to a copy of the crew outside") << Backup << "hard link:copy" << "uma ligação física";
     QTest::newRow("backup: a text file") << Backup << "text" << "não é uma base de dados";
     QTest::newRow("backup: a database without the crew table") << Backup << "other table" << "não tem a tabela 'Disponiveis'";
     QTest::newRow("backup: a copy cut short") << Backup << "cut short" << "danificado";
@@ -201,6 +205,11 @@ void BackupTest::fileInTheWayIsNamedAndNeverWritten()
         }
         if (thing.startsWith(QLatin1String("link:")))
             QVERIFY(QFile::link(target, inTheWay));
+        if (thing == QLatin1String("hard link:copy"))
+            QVERIFY(QFile::copy(path, target));
+        if (thing.startsWith(QLatin1String("hard link:")))
+            QVERIFY(::link(QFile::encodeName(thing.endsWith(QLatin1String("crew")) ? path : target).constData(),
+                        QFile::encodeName(inTheWay).constData()) == 0);
     };
 
     MessageBoxWatcher watcher;
@@ -290,6 +299,44 @@ void BackupTest::unsoundCrewFileIsNotCopied()
     QCOMPARE(QDir(game.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{Database});
 }
 
+void BackupTest::refusedSaveLeavesNoCopy_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what another program does while the editor shows the first record
+    QTest::addColumn<QString>("told");
+
+    QTest::newRow("the crew file replaced by a copy of itself") << "replaced" << "foi substituído";
+    QTest::newRow("the record shown changed") << "UPDATE Disponiveis SET Stress = 1 WHERE rowid = 1" << "outro programa alterou";
+    QTest::newRow("the record shown deleted") << "DELETE FROM Disponiveis WHERE rowid = 1" << "outro programa alterou ou apagou";
+}
+
+void BackupTest::refusedSaveLeavesNoCopy()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, told);
+
+    QTemporaryDir game;
+    const QString path = game.filePath(Database);
+    QVERIFY(createCrewDatabase(path, crewOf(20, 24)));
+    MessageBoxWatcher watcher;
+    auto window = startWindow(game.path());
+    QVERIFY(window);
+    QVERIFY(!window->ended());
+    if (meanwhile == QLatin1String("replaced")) {
+        QVERIFY(QFile::copy(path, game.filePath(QStringLiteral("novo"))));
+        QVERIFY(::rename(QFile::encodeName(game.filePath(QStringLiteral("novo"))).constData(), QFile::encodeName(path).constData()) == 0);
+    } else {
+        QVERIFY(exec(path, meanwhile));
+    }
+    const QStringList before = query(path, NamesQuery);
+    saveName(*window, QStringLiteral("Nova"));
+
+    QCOMPARE(watcher.boxes().size(), 1);
+    QVERIFY2(watcher.boxes().first().text.contains(told), qPrintable(watcher.boxes().first().text));
+    QCOMPARE(query(path, NamesQuery), before);
+    // Nothing was written, so no copy was left for it.
+    QCOMPARE(QDir(game.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{Database});
+}
+
 void BackupTest::raceForThePartFileWritesNothingOutside()
 {
     // The crew is large enough that the copy takes a while, so the links land during it too.
@@ -357,6 +404,8 @@ void BackupTest::leftoverPartFileAtStart_data()
     QTest::newRow("a link to a file outside") << "link" << false;
     QTest::newRow("a directory") << "directory" << false;
     QTest::newRow("half a copy of another user's") << "other user's" << false;
+    // Another program (an import) is writing its copy there: the part file is held locked.
+    QTest::newRow("a copy being written") << "being written" << false;
 }
 
 void BackupTest::leftoverPartFileAtStart()
@@ -390,11 +439,19 @@ void BackupTest::leftoverPartFileAtStart()
         if (thing == QLatin1String("other user's"))
             QVERIFY(::chown(QFile::encodeName(part).constData(), 65534, 65534) == 0);
     }
+    QProcess writer;
+    if (thing == QLatin1String("being written")) {
+        writer.start(QStringLiteral("flock"), {QStringLiteral("--exclusive"), part, QStringLiteral("cat")});
+        QVERIFY(writer.waitForStarted());
+        QTest::qWait(300);
+    }
     const QStringList gameBefore = inventory(game.path());
     const QStringList outsideBefore = inventory(outside.path());
 
     MessageBoxWatcher watcher;
     auto window = startWindow(game.path());
+    writer.closeWriteChannel();
+    writer.waitForFinished(10000);
     QVERIFY(window);
     QVERIFY(!window->ended());
     QVERIFY(watcher.boxes().isEmpty());

@@ -239,18 +239,20 @@ void DatabaseFaultsTest::failedSaveKeepsTheEditAndTheFile_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("named");
-    QTest::addColumn<bool>("backupMade");
+    // A backup copy lies beside the file afterwards: only one made earlier, since a copy made
+    // for the write that failed goes with it.
+    QTest::addColumn<bool>("backupLeft");
 
-    QTest::newRow("read-only file") << "read-only" << 3027 << "stshv11.avm" << true;
+    QTest::newRow("read-only file") << "read-only" << 3027 << "stshv11.avm" << false;
     QTest::newRow("read-only folder") << "read-only folder" << 3051 << "Dê permissão de escrita na pasta" << false;
     QTest::newRow("read-only folder, a backup made earlier")
         << "read-only folder, backup" << 3051 << "Dê permissão de escrita na pasta" << true;
     QTest::newRow("locked by another process") << "locked" << 3218 << "stshv11.avm" << false;
     QTest::newRow("disk full while keeping the backup") << "full:backup" << 61 << "stshv11.avm.bak" << false;
-    QTest::newRow("disk full while writing the journal") << "full:journal" << 61 << "stshv11.avm" << true;
-    QTest::newRow("disk full while growing the database") << "full:database" << 61 << "stshv11.avm" << true;
-    QTest::newRow("device fails writing the database") << "ioerror:database" << 3043 << "stshv11.avm" << true;
-    QTest::newRow("field refuses the value") << "refused" << 3197 << "nome recusado" << true;
+    QTest::newRow("disk full while writing the journal") << "full:journal" << 61 << "stshv11.avm" << false;
+    QTest::newRow("disk full while growing the database") << "full:database" << 61 << "stshv11.avm" << false;
+    QTest::newRow("device fails writing the database") << "ioerror:database" << 3043 << "stshv11.avm" << false;
+    QTest::newRow("field refuses the value") << "refused" << 3197 << "nome recusado" << false;
 }
 
 void DatabaseFaultsTest::failedSaveKeepsTheEditAndTheFile()
@@ -258,7 +260,7 @@ void DatabaseFaultsTest::failedSaveKeepsTheEditAndTheFile()
     QFETCH(QString, fault);
     QFETCH(int, number);
     QFETCH(QString, named);
-    QFETCH(bool, backupMade);
+    QFETCH(bool, backupLeft);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(Database);
@@ -337,7 +339,7 @@ void DatabaseFaultsTest::failedSaveKeepsTheEditAndTheFile()
         QCOMPARE(fileBytes(path), bytesBefore);
     QCOMPARE(query(path, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
     QCOMPARE(query(path, ContentsQuery), contentsBefore);
-    QCOMPARE(QFile::exists(path + QStringLiteral(".bak")), backupMade);
+    QCOMPARE(QFile::exists(path + QStringLiteral(".bak")), backupLeft);
     QVERIFY(!QFile::exists(path + QStringLiteral(".bak.part")));
 
     // "Grava" again saves.
