@@ -67,6 +67,7 @@ public:
 private:
     friend class CrewBatch;
     friend class CrewTable;
+    friend class CrewWriter;
     friend class CrewStream;
     friend class DatabaseBackup;
     friend class CrewRestore;
