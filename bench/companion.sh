@@ -4,6 +4,8 @@
 #   the same CSV (.mode csv) and the same photo files (writefile());
 #   import of the same crew, every name and every photo changed, against the sqlite3 tool
 #   applying the same UPDATEs (readfile()) in one transaction;
+#   the first import, which also makes the backup copy, against the same sqlite3 import, and
+#   beside it cp of the same crew file;
 #   peak resident memory of both at 10 and at 1,000,000 records.
 # Builds the preset bench (build-bench/) and keeps the crews in build-bench/bench-data/, like
 # scripts/bench. The big case writes two million small files; it takes some minutes and a few
@@ -54,7 +56,7 @@ SQL
 }
 
 # From an export: a CSV with every name changed and every record given another record's photo
-# file, and the same changes as one transaction of UPDATEs for the sqlite3 tool.
+# file, each row with its fingerprint, and the same changes as one transaction of UPDATEs for the sqlite3 tool.
 make_edits() { # make_edits EXPORT_DIR
     python3 - "$1" <<'EOF2'
 import csv, os, sys
@@ -63,18 +65,20 @@ with open(os.path.join(folder, 'tripulacao.csv'), encoding='utf-8-sig', newline=
     rows = list(csv.reader(f))
 header, body = rows[0], rows[1:]
 rowid, nome, foto = header.index('rowid'), header.index('Nome'), header.index('Foto')
+# A player's sheet keeps the export's fingerprints, which the import checks each row against.
+fingerprint = header.index('Impressao')
 photos = [r[foto] for r in body]
 def quoted(text):
     return "'" + text.replace("'", "''") + "'"
 with open(os.path.join(folder, 'editado.csv'), 'w', encoding='utf-8', newline='') as out, \
      open(os.path.join(folder, 'editado.sql'), 'w', encoding='utf-8') as sql:
     writer = csv.writer(out, lineterminator='\r\n')
-    writer.writerow(['rowid', 'Nome', 'Foto'])
+    writer.writerow(['rowid', 'Nome', 'Foto', 'Impressao'])
     sql.write('BEGIN;\n')
     for i, r in enumerate(body):
         name = r[nome] + ' II'
         photo = photos[(i + 1) % len(photos)] if photos else ''
-        writer.writerow([r[rowid], name, photo])
+        writer.writerow([r[rowid], name, photo, r[fingerprint]])
         path = os.path.join(folder, photo)
         sql.write('UPDATE Disponiveis SET Nome = %s, Foto = readfile(%s) WHERE rowid = %s;\n'
                   % (quoted(name), quoted(path), r[rowid]))
@@ -121,6 +125,9 @@ for size in 10 "$RECORDS"; do
     read -r MS[import-ours-$size] KB[import-ours-$size] < <(measure "$game" "$TRIPULACAO" importar "$WORK/ours-$size/editado.csv")
     cp "$source_db" "$game/stshv11.avm"
     read -r MS[import-sqlite-$size] KB[import-sqlite-$size] < <(measure "$game" sqlite3 stshv11.avm ".read $WORK/ours-$size/editado.sql")
+    # The backup copy is a page copy of the crew file: cp of the same file, for comparison.
+    read -r MS[copy-cp-$size] KB[copy-cp-$size] < <(measure "$game" cp "$source_db" "$WORK/copy-$size.avm")
+    rm -f "$WORK/copy-$size.avm"
     if [ "$(sqlite3 "$game/stshv11.avm" "SELECT count(*) FROM Disponiveis WHERE Nome LIKE '% II'")" != "$size" ]; then
         echo "note: the sqlite3 import did not change every name" >&2
     fi
@@ -131,8 +138,9 @@ mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 big=$RECORDS
 echo "zylcrew-tripulacao figures, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores of $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "export of $big records with 16 x 16 icons: ${MS[export-ours-$big]} ms, ratio $(ratio "${MS[export-ours-$big]}" "${MS[export-sqlite-$big]}") against sqlite3 .mode csv plus writefile() (${MS[export-sqlite-$big]} ms); goal at most 1.5"
-echo "import of $big records, every name and photo changed, backup copy present: ${MS[import-ours-$big]} ms, ratio $(ratio "${MS[import-ours-$big]}" "${MS[import-sqlite-$big]}") against sqlite3 applying the same UPDATEs with readfile() in one transaction (${MS[import-sqlite-$big]} ms); goal at most 1.5"
-echo "import of $big records, the first, backup copy made: ${MS[import-first-$big]} ms, ratio $(ratio "${MS[import-first-$big]}" "${MS[import-sqlite-$big]}") against the same sqlite3 import"
+echo "import of $big records, every name and photo changed, backup copy present: ${MS[import-ours-$big]} ms, ratio $(ratio "${MS[import-ours-$big]}" "${MS[import-sqlite-$big]}") against sqlite3 applying the same UPDATEs with readfile() in one transaction (${MS[import-sqlite-$big]} ms); goal at most 0.8"
+echo "import of $big records, the first, backup copy made: ${MS[import-first-$big]} ms, ratio $(ratio "${MS[import-first-$big]}" "${MS[import-sqlite-$big]}") against the same sqlite3 import; goal at most 1.2"
+echo "the backup copy: the first import took $(awk -v a="${MS[import-first-$big]}" -v b="${MS[import-ours-$big]}" 'BEGIN { printf "%.1f", a - b }') ms more than the one that found it made (copy, its check, its fsync); cp of the same file ($(mb "$(( $(stat -c %s "$DATA/crew-$big/stshv11.avm") / 1024 ))") MB) took ${MS[copy-cp-$big]} ms"
 for task in export import-first import; do
     ours=${KB[$task-ours-$big]:-${KB[$task-$big]}}
     small=${KB[$task-ours-10]:-${KB[$task-10]}}

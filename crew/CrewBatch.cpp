@@ -6,7 +6,7 @@
 
 namespace crew {
 
-CrewBatch::CrewBatch(CrewTable *table) : m_table(table), m_claims(table->connection(), 1) {}
+CrewBatch::CrewBatch(CrewTable *table) : m_table(table), m_claims(table->connection(), 2) {}
 
 CrewBatch::~CrewBatch()
 {
@@ -37,8 +37,7 @@ base::Error CrewBatch::save(const CrewRecord &asRead, const QString *nome, const
 {
     if (!m_open)
         return base::makeError(base::NoCurrentRecord);
-    CrewRecord after;
-    return m_table->update(asRead, nome, foto, saved ? saved : &after);
+    return m_table->update(asRead, nome, foto, saved);
 }
 
 void CrewBatch::rollback()
@@ -53,27 +52,36 @@ base::Error CrewBatch::claim(Bookmark bookmark, qint64 tag, qint64 *earlierTag)
     *earlierTag = 0;
     if (!m_open)
         return base::makeError(base::NoCurrentRecord);
-    // On a conflict the row keeps its tag, which RETURNING gives back.
-    const auto sql = [] {
-        return QByteArray("INSERT INTO temp.zylcrew_claimed (bookmark, tag) VALUES (?1, ?2) "
-                          "ON CONFLICT (bookmark) DO UPDATE SET tag = tag RETURNING tag");
+    // No RETURNING, which gathers its rows in a temporary table of their own on every run: the
+    // tag kept is read only when the insert found the record claimed.
+    const auto insert = [] {
+        return QByteArray("INSERT INTO temp.zylcrew_claimed (bookmark, tag) VALUES (?1, ?2) ON CONFLICT (bookmark) DO NOTHING");
     };
     sqlite3_stmt *statement = nullptr;
-    if (const base::Error error = m_claims.get(0, sql, Access::Reading, &statement))
+    if (const base::Error error = m_claims.get(0, insert, Access::Reading, &statement))
         return error;
     int rc = sqlite3_bind_int64(statement, 1, bookmark);
     if (rc == SQLITE_OK)
         rc = sqlite3_bind_int64(statement, 2, tag);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
-    qint64 kept = tag;
-    if (rc == SQLITE_ROW) {
-        kept = sqlite3_column_int64(statement, 0);
-        rc = sqlite3_step(statement);
-    }
+    const bool claimed = rc == SQLITE_DONE && sqlite3_changes(sqlite3_db_handle(statement)) > 0;
     sqlite3_reset(statement);
     if (rc != SQLITE_DONE)
         return m_table->connection().fail(rc, Access::Reading);
+    if (claimed)
+        return {};
+
+    const auto select = [] { return QByteArray("SELECT tag FROM temp.zylcrew_claimed WHERE bookmark = ?1"); };
+    if (const base::Error error = m_claims.get(1, select, Access::Reading, &statement))
+        return error;
+    rc = sqlite3_bind_int64(statement, 1, bookmark);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement);
+    const qint64 kept = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    sqlite3_reset(statement);
+    if (rc != SQLITE_ROW)
+        return m_table->connection().fail(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc, Access::Reading);
     if (kept != tag)
         *earlierTag = kept;
     return {};

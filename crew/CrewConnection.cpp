@@ -29,7 +29,9 @@ void CrewConnection::close()
 
 int CrewConnection::connect(const GameFolder &folder, const char *fileName, int flags, sqlite3 **db)
 {
-    int rc = sqlite3_open_v2(folder.sqliteName(fileName).constData(), db, flags, folder.sqliteVfs());
+    // Each connection is used by the thread that made it, one call at a time: SQLite need not
+    // lock it around every call (a batch makes millions of them).
+    int rc = sqlite3_open_v2(folder.sqliteName(fileName).constData(), db, flags | SQLITE_OPEN_NOMUTEX, folder.sqliteVfs());
     if (rc == SQLITE_OK)
         rc = sqlite3_extended_result_codes(*db, 1);
     if (rc == SQLITE_OK)

@@ -78,7 +78,8 @@ public:
     base::Error fail(int resultCode, Access access = Access::Writing) const;
 
     // Opens fileName in the folder with flags as the crew file is opened: by its name there,
-    // with extended result codes and the busy timeout. *db is to be closed whatever the result.
+    // with extended result codes and the busy timeout, for one thread at a time. *db is to be
+    // closed whatever the result.
     static int connect(const GameFolder &folder, const char *fileName, int flags, sqlite3 **db);
 
 private:

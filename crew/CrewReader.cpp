@@ -104,6 +104,28 @@ base::Error CrewReader::fetch(Seek seek, Bookmark from, std::optional<CrewRecord
     return {};
 }
 
+base::Error CrewReader::lookAt(Bookmark bookmark, const std::function<void(sqlite3_stmt *)> &look, bool *found)
+{
+    *found = false;
+    if (!m_connection.isOpen())
+        return base::makeError(base::NoCurrentRecord);
+    sqlite3_stmt *statement = nullptr;
+    const auto sql = [&] { return QByteArray(CrewSchema::select(m_rowId) + seekClause(Seek::At)).replace("%1", m_rowId); };
+    if (const base::Error error = m_statements.get(int(Seek::At), sql, Access::Reading, &statement))
+        return error;
+    const StatementGuard guard(statement);
+    int rc = sqlite3_bind_int64(statement, 1, bookmark);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE)
+        return {};
+    if (rc != SQLITE_ROW)
+        return m_connection.fail(rc, Access::Reading);
+    *found = true;
+    look(statement);
+    return {};
+}
+
 base::Error CrewReader::position(Bookmark bookmark, qint64 *place, qint64 *count)
 {
     *place = *count = 0;

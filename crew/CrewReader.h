@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <optional>
 
 struct sqlite3_stmt;
@@ -30,6 +31,10 @@ public:
 
     // *record is empty when no record lies in that direction.
     base::Error fetch(Seek seek, Bookmark from, std::optional<CrewRecord> *record);
+
+    // Hands the row with that rowid, if there is one, to look while the statement stands on it,
+    // without making a record of it: its columns are CrewSchema::Columns.
+    base::Error lookAt(Bookmark bookmark, const std::function<void(sqlite3_stmt *)> &look, bool *found);
 
     // The place of the record at bookmark in the table's order, from 1, and the number of
     // records, read together.

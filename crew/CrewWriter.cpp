@@ -4,11 +4,10 @@
 #include "crew/CrewReader.h"
 #include "crew/CrewSchema.h"
 #include "crew/DatabaseBackup.h"
+#include "crew/FieldText.h"
 #include "crew/SqliteError.h"
 
 #include <sqlite3.h>
-
-#include <optional>
 
 namespace crew {
 
@@ -52,7 +51,8 @@ base::Error CrewWriter::update(const CrewRecord &asRead, const QString *nome, co
     if (const base::Error error = checkName(nome))
         return error;
     if (!nome && !foto) {
-        *saved = asRead;
+        if (saved)
+            *saved = asRead;
         return {};
     }
     // A copy made here and not followed by a committed write is taken back (abandon).
@@ -61,10 +61,12 @@ base::Error CrewWriter::update(const CrewRecord &asRead, const QString *nome, co
             return error;
         m_backedUp = true;
     }
-    std::optional<CrewRecord> now;
-    if (const base::Error error = m_reader.fetch(CrewReader::Seek::At, asRead.bookmark, &now))
+    // Compared where SQLite holds the row: a batch checks every row it writes.
+    bool found = false;
+    bool unchanged = false;
+    if (const base::Error error = m_reader.lookAt(asRead.bookmark, [&](sqlite3_stmt *row) { unchanged = holdsFields(row, 1, asRead.stored); }, &found))
         return error;
-    if (!now || now->stored != asRead.stored)
+    if (!found || !unchanged)
         return base::makeError(base::DatabaseFailure,
             {m_connection.filePath(),
                 QStringLiteral("outro programa alterou ou apagou este registo depois de ele ser mostrado, e nada foi gravado. "
@@ -72,12 +74,12 @@ base::Error CrewWriter::update(const CrewRecord &asRead, const QString *nome, co
                                "\"Aceito\" e grave de novo.")});
 
     // OR ABORT overrides a conflict clause of the table's own: REPLACE would delete the other row
-    // that holds the same value. RETURNING gives the row as the update left it, in the same step.
+    // that holds the same value. No RETURNING: SQLite gathers its rows in a temporary table of
+    // their own on every run, which cost more than the read of the row that follows.
     static const char *const assignments[3] = {"\"Nome\" = ?1", "\"Foto\" = ?2", "\"Nome\" = ?1, \"Foto\" = ?2"};
     const int kind = (nome ? 1 : 0) + (foto ? 2 : 0) - 1;
     const auto sql = [&] {
-        return "UPDATE OR ABORT " + CrewSchema::table() + " SET " + assignments[kind] + " WHERE " + m_rowId + " = ?3 RETURNING "
-            + CrewSchema::columns(m_rowId);
+        return "UPDATE OR ABORT " + CrewSchema::table() + " SET " + assignments[kind] + " WHERE " + m_rowId + " = ?3";
     };
     sqlite3_stmt *statement = nullptr;
     if (const base::Error error = m_statements.get(kind, sql, Access::Writing, &statement))
@@ -94,25 +96,33 @@ base::Error CrewWriter::update(const CrewRecord &asRead, const QString *nome, co
         rc = sqlite3_bind_int64(statement, 3, asRead.bookmark);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
-    const bool found = rc == SQLITE_ROW;
-    CrewRecord after;
-    if (found) {
-        after = CrewReader::record(statement);
-        rc = sqlite3_step(statement);
-    }
+    const bool written = rc == SQLITE_DONE && sqlite3_changes(sqlite3_db_handle(statement)) > 0;
     const base::Error error = rc == SQLITE_DONE ? base::Error{} : m_connection.fail(rc);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     if (error)
         return error;
+    if (!written)
+        return base::makeError(base::RecordDeleted);
+
+    // The row as the update left it, read in the same transaction. A field declared numeric
+    // turns a name such as "007" into the number 7; such a save is refused rather than changing
+    // what the user typed.
+    bool kept = false;
+    CrewRecord after;
+    const auto look = [&](sqlite3_stmt *row) {
+        if (saved)
+            after = CrewReader::record(row);
+        kept = !nome || (saved ? after.stored.front() == StoredField{SQLITE_TEXT, name} : holdsField(row, 1, StoredField{SQLITE_TEXT, name}));
+    };
+    if (const base::Error error = m_reader.lookAt(asRead.bookmark, look, &found))
+        return error;
     if (!found)
         return base::makeError(base::RecordDeleted);
-    // A field declared numeric turns a name such as "007" into the number 7; such a save is
-    // refused rather than changing what the user typed.
-    const StoredField &kept = after.stored.front();
-    if (nome && (kept.type != SQLITE_TEXT || kept.bytes != name))
+    if (!kept)
         return nameNotKeptError(m_connection.filePath());
-    *saved = std::move(after);
+    if (saved)
+        *saved = std::move(after);
     return {};
 }
 

@@ -39,7 +39,7 @@ public:
     // row asRead was read from (its bookmark and stored fields are what count), and nothing else; nothing at all unless that row still holds
     // every stored field asRead holds (another program may have changed it, or deleted it and
     // given its row id to another astronaut), nor when checkName refuses the name or the field
-    // would store it changed. *saved is then the row as it now is.
+    // would store it changed. *saved, where given, is then the row as it now is.
     base::Error update(const CrewRecord &asRead, const QString *nome, const QByteArray *foto, CrewRecord *saved);
 
     // For a file opened anew: the statements let go of, and the backup copy to be looked at again.

@@ -66,6 +66,41 @@ StoredField storedField(sqlite3_stmt *statement, int column)
 
 } // namespace
 
+bool holdsField(sqlite3_stmt *statement, int column, const StoredField &field)
+{
+    if (sqlite3_column_type(statement, column) != field.type)
+        return false;
+    switch (field.type) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 value = sqlite3_column_int64(statement, column);
+        return QByteArrayView(reinterpret_cast<const char *>(&value), sizeof value) == field.bytes;
+    }
+    case SQLITE_FLOAT: {
+        const double value = sqlite3_column_double(statement, column);
+        return QByteArrayView(reinterpret_cast<const char *>(&value), sizeof value) == field.bytes;
+    }
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return QByteArrayView(text, sqlite3_column_bytes(statement, column)) == field.bytes;
+    }
+    case SQLITE_BLOB: {
+        const auto *blob = static_cast<const char *>(sqlite3_column_blob(statement, column));
+        return QByteArrayView(blob, sqlite3_column_bytes(statement, column)) == field.bytes;
+    }
+    default:
+        return field.bytes.isEmpty();
+    }
+}
+
+bool holdsFields(sqlite3_stmt *statement, int firstColumn, const std::vector<StoredField> &fields)
+{
+    for (std::size_t index = 0; index < fields.size(); ++index) {
+        if (!holdsField(statement, firstColumn + int(index), fields[index]))
+            return false;
+    }
+    return true;
+}
+
 std::vector<StoredField> storedFields(sqlite3_stmt *statement, int firstColumn, int count)
 {
     std::vector<StoredField> fields;

@@ -21,4 +21,10 @@ QString realText(double value);
 // undefined.
 std::vector<StoredField> storedFields(sqlite3_stmt *statement, int firstColumn, int count);
 
+// Whether the column of the current row holds exactly field, as storedFields would read it;
+// compared where SQLite holds the value, nothing copied.
+bool holdsField(sqlite3_stmt *statement, int column, const StoredField &field);
+// Whether the row holds fields, from firstColumn on.
+bool holdsFields(sqlite3_stmt *statement, int firstColumn, const std::vector<StoredField> &fields);
+
 } // namespace crew

@@ -11,23 +11,29 @@ namespace crew {
 
 QByteArray recordFingerprint(const std::vector<StoredField> &stored)
 {
-    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    // Hashed in one piece: for a small record the hash's own work on each of thirty pieces cost
+    // more than its bytes.
+    qsizetype size = 0;
+    for (const StoredField &field : stored)
+        size += 1 + qsizetype(sizeof(quint64)) + field.bytes.size();
+    QByteArray bytes;
+    bytes.reserve(size);
     for (const StoredField &field : stored) {
-        QByteArray value = field.bytes;
+        uchar number[sizeof(quint64)];
+        bytes.append(char(field.type));
+        qToBigEndian(quint64(field.bytes.size()), number);
+        bytes.append(reinterpret_cast<const char *>(number), sizeof number);
         // Numbers are held in this machine's order; hashed in a fixed one.
-        if ((field.type == SQLITE_INTEGER || field.type == SQLITE_FLOAT) && value.size() == sizeof(quint64)) {
-            quint64 number = 0;
-            std::memcpy(&number, value.constData(), sizeof number);
-            qToBigEndian(number, value.data());
+        if ((field.type == SQLITE_INTEGER || field.type == SQLITE_FLOAT) && field.bytes.size() == sizeof(quint64)) {
+            quint64 value = 0;
+            std::memcpy(&value, field.bytes.constData(), sizeof value);
+            qToBigEndian(value, number);
+            bytes.append(reinterpret_cast<const char *>(number), sizeof number);
+        } else {
+            bytes.append(field.bytes);
         }
-        const char type = char(field.type);
-        uchar length[sizeof(quint64)];
-        qToBigEndian(quint64(value.size()), length);
-        hash.addData(QByteArrayView(&type, 1));
-        hash.addData(QByteArrayView(reinterpret_cast<const char *>(length), sizeof length));
-        hash.addData(value);
     }
-    return hash.result().toHex();
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256).toHex();
 }
 
 } // namespace crew
