@@ -1,6 +1,6 @@
 #include "app/ApplicationSetup.h"
 
-#include "app/AccessibleControls.h"
+#include "app/accessible/AccessibleControls.h"
 #include "base/QtTranslations.h"
 #include "pictures/QtImageReading.h"
 #include "resources/Version.h"

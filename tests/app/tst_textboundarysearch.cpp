@@ -2,7 +2,7 @@
 // before or after an offset) found over any text: each answer comes, lies within the text, holds
 // the text between its ends, and the items at, before and after an offset meet.
 #include "TextSamples.h"
-#include "app/TextBoundarySearch.h"
+#include "app/accessible/TextBoundarySearch.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "app/AccessibleNavigatorBar.h"
+#include "app/accessible/AccessibleNavigatorBar.h"
 
-#include "app/AccessibleNavigatorButton.h"
+#include "app/accessible/AccessibleNavigatorButton.h"
 #include "app/NavigatorBar.h"
 
 namespace app {

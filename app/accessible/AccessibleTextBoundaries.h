@@ -6,7 +6,7 @@
 // end, dropping the last letter.
 #pragma once
 
-#include "app/TextBoundarySearch.h"
+#include "app/accessible/TextBoundarySearch.h"
 
 #include <QAccessibleInterface>
 

@@ -1,4 +1,4 @@
-#include "app/AccessibleCaptionedLabel.h"
+#include "app/accessible/AccessibleCaptionedLabel.h"
 
 #include <QLabel>
 

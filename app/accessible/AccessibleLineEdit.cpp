@@ -1,4 +1,4 @@
-#include "app/AccessibleLineEdit.h"
+#include "app/accessible/AccessibleLineEdit.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "app/AccessibleNavigatorButton.h"
+#include "app/accessible/AccessibleNavigatorButton.h"
 
 #include <QMetaObject>
 

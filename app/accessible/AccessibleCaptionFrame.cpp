@@ -1,4 +1,4 @@
-#include "app/AccessibleCaptionFrame.h"
+#include "app/accessible/AccessibleCaptionFrame.h"
 
 #include "app/CaptionFrame.h"
 

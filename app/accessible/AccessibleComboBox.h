@@ -5,7 +5,7 @@
 // text, expecting a label beside it to name it; the drive list has no label beside it.
 #pragma once
 
-#include "app/AccessibleTextBoundaries.h"
+#include "app/accessible/AccessibleTextBoundaries.h"
 
 #include <QAccessibleWidget>
 

@@ -4,7 +4,7 @@
 // this one stands in its place instead of wrapping it.
 #pragma once
 
-#include "app/AccessibleTextBoundaries.h"
+#include "app/accessible/AccessibleTextBoundaries.h"
 
 #include <QAccessibleWidget>
 

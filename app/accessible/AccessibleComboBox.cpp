@@ -1,4 +1,4 @@
-#include "app/AccessibleComboBox.h"
+#include "app/accessible/AccessibleComboBox.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

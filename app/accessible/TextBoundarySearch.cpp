@@ -1,4 +1,4 @@
-#include "app/TextBoundarySearch.h"
+#include "app/accessible/TextBoundarySearch.h"
 
 #include <QTextBoundaryFinder>
 

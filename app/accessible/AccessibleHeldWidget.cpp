@@ -1,4 +1,4 @@
-#include "app/AccessibleHeldWidget.h"
+#include "app/accessible/AccessibleHeldWidget.h"
 
 #include "app/CaptionFrame.h"
 

@@ -1,4 +1,4 @@
-#include "app/AccessibleTextBoundaries.h"
+#include "app/accessible/AccessibleTextBoundaries.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "app/AccessibleDecoration.h"
+#include "app/accessible/AccessibleDecoration.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "app/AccessibleMainWindow.h"
+#include "app/accessible/AccessibleMainWindow.h"
 
 #include "app/CaptionFrame.h"
 
