@@ -6,6 +6,8 @@
 namespace app {
 
 struct PictureFitter::Job {
+    Job(const PictureTransfer &transfer, qreal devicePixelRatio) : transfer(transfer), devicePixelRatio(devicePixelRatio) {}
+
     PictureTransfer transfer;
     qreal devicePixelRatio = 1.0;
     std::stop_source stop;
