@@ -60,10 +60,11 @@ base::Error ImportMemo::connect(bool create)
     const int flags = SQLITE_OPEN_NOFOLLOW | (create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY);
     int rc = CrewConnection::connect(*m_folder, FileName, flags, &m_db);
     // The memo is a help: a memo damaged by a crash reads as nothing remembered, and a value
-    // it gives back is trusted only if the record's fingerprint is that value. Its journal is
-    // kept in memory and its writes are not waited for, so that it costs the import little.
+    // it gives back is trusted only if the record's fingerprint is that value. Its writes are
+    // not waited for, so that it costs the import little; its journal is a file, as SQLite
+    // keeps it by default, since one kept in memory grows with every entry an import replaces.
     if (rc == SQLITE_OK && create)
-        rc = sqlite3_exec(m_db, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(m_db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && create)
         rc = sqlite3_exec(m_db,
             "CREATE TABLE IF NOT EXISTS escrito (registo INTEGER NOT NULL, exportado BLOB NOT NULL, "
