@@ -28,7 +28,8 @@ head -c "$(($(stat -c %s "$pics/base.jpg") * 2 / 3))" "$pics/base.jpg" >"$pics/c
 for orientation in 1 2 3 4 5 6 7 8; do
     {
         head -c 2 "$pics/base.jpg"
-        printf 'FFE10022457869660000''4D4D002A00000008''0001''0112000300000001000%s0000''00000000' "$orientation" | xxd -r -p
+        printf 'FFE10022457869660000''4D4D002A00000008''0001''0112000300000001000%s0000''00000000' "$orientation" |
+            python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.stdin.read()))'
         tail -c +3 "$pics/base.jpg"
     } >"$pics/orientation-$orientation.jpg"
 done
@@ -70,7 +71,7 @@ accepted() {
     local name
     name=$(basename "$1")
     "$TRIPULACAO" ajustar "$1" "$WORK/expected.bmp" >/dev/null 2>"$WORK/ajustar.err" || fail "ajustar refused $name: $(cat "$WORK/ajustar.err")"
-    local expected="'$(xxd -p "$WORK/expected.bmp" | tr -d '\n' | tr a-f A-F)'"
+    local expected="'$(od -An -v -tx1 "$WORK/expected.bmp" | tr -d ' \n' | tr a-f A-F)'"
     offer "$1" "$2"
     xdotool windowfocus --sync "$WID" || fail "cannot focus the window"
     key ctrl+v
